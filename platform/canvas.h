@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+
+#include <functional>
+
+#include "platform/color.h"
+
+namespace vetrel::platform {
+
+class TBitmap;
+
+enum class TPenStyle { psSolid, psDot };
+
+// Drawing on a bitmap with the form library's rules, rasterised here (never by QPainter):
+// - FillRect fills [left, right) x [top, bottom) with the brush colour, clipped to the bitmap;
+// - LineTo draws from the pen position to (x, y) leaving out the end point, which becomes the
+//   new pen position; lines are clipped to the bitmap and stay exact for any 32-bit end points;
+// - a dotted pen lights every other pixel of a line and paints the gaps in the brush colour;
+// - Draw copies a bitmap with its top-left at (x, y), cut at the edges.
+// Every change calls the change callback, so a control showing the bitmap can repaint.
+class TCanvas {
+public:
+    explicit TCanvas(QImage* target);
+
+    void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+
+    TColor brushColor() const { return brushColor_; }
+    void setBrushColor(TColor c) { brushColor_ = c; }
+    TColor penColor() const { return penColor_; }
+    void setPenColor(TColor c) { penColor_ = c; }
+    TPenStyle penStyle() const { return penStyle_; }
+    void setPenStyle(TPenStyle s) { penStyle_ = s; }
+    QPoint penPos() const { return penPos_; }
+
+    void FillRect(int left, int top, int right, int bottom);
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    void Draw(int x, int y, const TBitmap& bitmap);
+
+private:
+    void changed();
+
+    QImage* target_;
+    std::function<void()> onChange_;
+    TColor brushColor_ = clWhite;
+    TColor penColor_ = clBlack;
+    TPenStyle penStyle_ = TPenStyle::psSolid;
+    QPoint penPos_{0, 0};
+};
+
+}  // namespace vetrel::platform

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace vetrel::platform {
+
+// The general number format with 15 significant digits: fixed-point without trailing zeros,
+// "-" for negatives, "0" for zero, no thousands separators, the decimal separator of the
+// current locale (QLocale(), which reads LC_ALL, LC_NUMERIC and LANG; the point where none is
+// set). Outside the fixed-point range (magnitudes below 1E-5 or at or above 1E15) the exponent
+// form of the same format: "1.5E20", "-1E-7" (mantissa without trailing zeros, "E", the
+// exponent's sign only when negative).
+QString FloatToStr(double value);
+QString FloatToStr(double value, QChar decimalSeparator);
+
+}  // namespace vetrel::platform
