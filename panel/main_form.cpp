@@ -1,0 +1,213 @@
+#include "panel/main_form.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+
+#include <exception>
+
+#include "model/levels.h"
+#include "panel/layout_fonts.h"
+#include "panel/oscilloscope.h"
+#include "panel/readouts.h"
+#include "panel/switches.h"
+#include "pictures/diagram.h"
+#include "platform/error_report.h"
+#include "platform/image.h"
+#include "reference/about1.h"
+#include "reference/metodichka.h"
+
+namespace vetrel::panel {
+
+// Static storage, zero-filled before start-up.
+model::BenchState Bench{};
+model::NoiseGenerator Noise;
+TForm1* Form1 = nullptr;
+reference::TForm2* Form2 = nullptr;
+reference::TAboutBox* AboutBox = nullptr;
+std::unique_ptr<platform::TBitmap> PictureBuffer;
+
+void ResetProgramState() {
+    Bench = model::BenchState{};
+    Noise = model::NoiseGenerator{};
+}
+
+namespace {
+
+constexpr int kRefreshIntervalMs = 200;
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    Form1 = this;
+    setupUi(this);
+    ApplyLayoutFonts(this);
+    Image1->setPicture(pictures::LoadDiagram());
+
+    // A fixed single border: a title bar with the system menu and minimise, no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    centralWidget()->setFixedSize(769, 330);
+    setFixedSize(769, 330 + menuBar()->sizeHint().height());
+
+    // The timer is armed while the window is built; its first tick comes from the first event
+    // loop that runs, at the earliest one interval later.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kRefreshIntervalMs);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+    Timer1->start();
+
+    Bind();
+    TrackBar1->setFocus();
+
+    // Creation goes on after a failure here: the steps before the failing one stand.
+    platform::Guarded([this] { FormCreate(this); });
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) {
+        Form1 = nullptr;
+    }
+}
+
+void TForm1::Bind() {
+    connect(SpinEdit3, &platform::TSpinEdit::changed, this, [this] { SpinEdit3Change(SpinEdit3); });
+    const struct {
+        platform::TImage* button;
+        void (TForm1::*handler)(QObject*);
+    } clicks[] = {
+        {Image2, &TForm1::RadioButton1Click},  {Image3, &TForm1::RadioButton2Click},
+        {Image4, &TForm1::RadioButton3Click},  {Image5, &TForm1::RadioButton4Click},
+        {Image6, &TForm1::RadioButton5Click},  {Image8, &TForm1::RadioButton5Click},
+        {Image7, &TForm1::RadioButton8Click},  {Image10, &TForm1::RadioButton6Click},
+        {Image11, &TForm1::RadioButton7Click}, {Image12, &TForm1::RadioButton9Click},
+        {Image9, &TForm1::CheckBox2Click},
+    };
+    for (const auto& click : clicks) {
+        platform::TImage* button = click.button;
+        auto handler = click.handler;
+        connect(button, &platform::TImage::clicked, this,
+                [this, button, handler] { (this->*handler)(button); });
+    }
+    connect(N1, &QAction::triggered, this, [this] { N1Click(N1); });
+    connect(N3, &QAction::triggered, this, [this] { N3Click(N3); });
+}
+
+void TForm1::ShowCentred() {
+    // Centred on the desktop by the window's outer size. The frame is known only once the
+    // window is mapped, so the placement is corrected then if the frame moved it.
+    const QRect desktop = screen()->geometry();
+    auto centre = [&](QSize outer) {
+        return QPoint(desktop.x() + (desktop.width() - outer.width()) / 2,
+                      desktop.y() + (desktop.height() - outer.height()) / 2);
+    };
+    move(centre(size()));
+    show();
+    const QRect frame = frameGeometry();
+    if (frame.size() != size()) {
+        move(centre(frame.size()));
+    }
+}
+
+void TForm1::FormCreate(QObject* /*Sender*/) {
+    model::StartUpBench(Bench, SpinEdit3->value());
+    PictureBuffer = std::make_unique<platform::TBitmap>();
+    PaintButton(Image10, "sinus_light.bmp");
+    PaintButton(Image7, "otkl_light.bmp");
+}
+
+void TForm1::FormClose(QObject* /*Sender*/) {
+    PictureBuffer.reset();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    platform::Guarded([this] { FormClose(this); });
+    event->accept();
+    // The main window's close ends the program: the other windows go with it, open or hidden.
+    Timer1->stop();
+    if (Form2 != nullptr) {
+        Form2->hide();
+    }
+    if (AboutBox != nullptr) {
+        AboutBox->hide();
+    }
+    QCoreApplication::quit();
+}
+
+void TForm1::Tick() {
+    Bench.InputLevel = SpinEdit2->value();
+    if (Bench.SignalMode == model::smOff) {
+        Bench.InputLevel = model::kSilence;
+    }
+    Bench.Frequency = SpinEdit1->value();
+    Bench.TimePerDiv = model::TimeBaseTable[TrackBar1->value()];
+    Bench.VoltsPerDiv = TrackBar2->value() / 2.0;
+    if (Bench.VoltsPerDiv == 1.5) {
+        Bench.VoltsPerDiv = 2.0;
+    }
+    model::ComputeLevels(Bench);
+    Label1->setText(LevelReadout(Bench.OutputLevel));
+    Label2->setText(VoltageReadout(Bench.OutputVoltage));
+    DrawTrace();
+}
+
+void TForm1::Timer1Timer(QObject* /*Sender*/) {
+    try {
+        Tick();
+        tickFailing_ = false;
+    } catch (const std::exception& e) {
+        if (!tickFailing_) {
+            tickFailing_ = true;
+            platform::ReportError(QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+void TForm1::SpinEdit3Change(QObject* /*Sender*/) {
+    platform::Guarded([this] { Bench.Threshold = SpinEdit3->value(); });
+}
+
+void TForm1::RadioButton1Click(QObject*) {
+    platform::Guarded([] { SelectDevice(model::dkLimiter, true); });
+}
+void TForm1::RadioButton2Click(QObject*) {
+    platform::Guarded([] { SelectDevice(model::dkCompressor, true); });
+}
+void TForm1::RadioButton3Click(QObject*) {
+    platform::Guarded([] { SelectDevice(model::dkExpander, true); });
+}
+void TForm1::RadioButton4Click(QObject*) {
+    platform::Guarded([] { SelectDevice(model::dkPeakClipper, true); });
+}
+void TForm1::RadioButton5Click(QObject*) {
+    platform::Guarded([] { SelectDevice(model::dkCompander, false); });
+}
+void TForm1::RadioButton8Click(QObject*) {
+    platform::Guarded([] { SelectDevice(model::dkOff, false); });
+}
+void TForm1::RadioButton6Click(QObject*) {
+    platform::Guarded([] { SelectSignal(model::smSine); });
+}
+void TForm1::RadioButton7Click(QObject*) {
+    platform::Guarded([] { SelectSignal(model::smRadioPulse); });
+}
+void TForm1::RadioButton9Click(QObject*) {
+    platform::Guarded([] { SelectSignal(model::smOff); });
+}
+void TForm1::CheckBox2Click(QObject*) {
+    platform::Guarded([] { ToggleNoise(); });
+}
+
+void TForm1::N1Click(QObject* /*Sender*/) {
+    platform::Guarded([] { Form2->Show(); });
+}
+
+void TForm1::N3Click(QObject* /*Sender*/) {
+    platform::Guarded([] { AboutBox->ShowModal(); });
+}
+
+}  // namespace vetrel::panel

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace vetrel::panel {
+
+// Redraws the whole oscilloscope screen (Form1->OscImage) from the bench state: the screen's
+// colour, the graticule, and the trace from (0, H/2) through every synthesised point.
+// Updates EnvelopeOffset and EnvelopeTarget of the bench state and draws from the noise
+// generator, as the synthesis does.
+void DrawTrace();
+
+// The dotted black graticule: six divisions across, four down. Leaves the pen solid and white.
+void DrawGrid();
+
+}  // namespace vetrel::panel

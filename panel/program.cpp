@@ -1,0 +1,25 @@
+#include "panel/program.h"
+
+#include <QApplication>
+
+#include "panel/main_form.h"
+#include "reference/about1.h"
+#include "reference/metodichka.h"
+
+namespace vetrel::panel {
+
+int RunProgram() {
+    auto* mainWindow = new TForm1;
+    Form2 = new reference::TForm2;
+    AboutBox = new reference::TAboutBox(mainWindow);
+    mainWindow->ShowCentred();
+    const int code = QApplication::exec();
+    delete AboutBox;
+    AboutBox = nullptr;
+    delete Form2;
+    Form2 = nullptr;
+    delete mainWindow;
+    return code;
+}
+
+}  // namespace vetrel::panel

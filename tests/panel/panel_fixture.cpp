@@ -1,0 +1,84 @@
+#include "tests/panel/panel_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/bitmap.h"
+#include "platform/error_report.h"
+#include "platform/image.h"
+#include "reference/about1.h"
+#include "reference/metodichka.h"
+
+namespace vetrel::panel::testing {
+
+const QStringList kPictureFiles = {
+    "sinus_light.bmp",  "sinus_dark.bmp",  "radioimp_light.bmp", "radioimp_dark.bmp",
+    "otkl_light.bmp",   "otkl_dark.bmp",   "ou_light.bmp",       "ou_dark.bmp",
+    "szhim_light.bmp",  "szhim_dark.bmp",  "rassh_light.bmp",    "rassh_dark.bmp",
+    "pikosr_light.bmp", "pikosr_dark.bmp", "genshum_light.bmp",  "genshum_dark.bmp",
+    "genshum_gray.bmp",
+};
+
+void PanelTest::SetUp() {
+    ASSERT_TRUE(dir_.isValid());
+    for (const QString& name : kPictureFiles) {
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(VETREL_PICTURES_DIR "/") + name, dir_.filePath(name)))
+            << name.toStdString();
+    }
+    previousDir_ = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+    previousLocale_ = QLocale();
+    platform::SetErrorReporter([this](const QString& title, const QString& message) {
+        reports_.push_back({title, message});
+    });
+    ResetProgramState();
+}
+
+void PanelTest::TearDown() {
+    delete AboutBox;
+    AboutBox = nullptr;
+    delete Form2;
+    Form2 = nullptr;
+    delete form_;
+    form_ = nullptr;
+    PictureBuffer.reset();
+    platform::SetErrorReporter({});
+    QLocale::setDefault(previousLocale_);
+    QDir::setCurrent(previousDir_);
+}
+
+void PanelTest::Start() {
+    form_ = new TForm1;
+    Form2 = new reference::TForm2;
+    AboutBox = new reference::TAboutBox(form_);
+}
+
+void PanelTest::RemovePicture(const QString& name) {
+    ASSERT_TRUE(QFile::remove(name));
+}
+
+void PanelTest::CopyPicture(const QString& from, const QString& to) {
+    QFile::remove(to);
+    ASSERT_TRUE(QFile::copy(from, to));
+}
+
+bool PanelTest::Shows(const platform::TImage* button, const QString& file) const {
+    platform::TBitmap expected;
+    expected.loadFromFile(file);
+    return button->hasPicture() && button->picture().image() == expected.image();
+}
+
+platform::TColor PanelTest::ScreenPixel(int x, int y) const {
+    return form_->OscImage->picture().pixel(x, y);
+}
+
+void PanelTest::SaveScreen(const QString& name) const {
+    form_->OscImage->picture().image().save(previousDir_ + QLatin1Char('/') + name + ".png");
+}
+
+void PanelTest::UseLocale(const QLocale& locale) {
+    QLocale::setDefault(locale);
+}
+
+}  // namespace vetrel::panel::testing

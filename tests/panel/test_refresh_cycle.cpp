@@ -1,0 +1,146 @@
+// The refresh cycle: what a tick reads from the panel and what the two readouts show.
+#include <QLabel>
+
+#include "panel/main_form.h"
+#include "panel/readouts.h"
+#include "tests/panel/panel_fixture.h"
+
+namespace vetrel::panel::testing {
+namespace {
+
+TEST_F(PanelTest, ATickReadsTheTimeBaseAtEachPosition) {
+    Start();
+    const double perDivision[] = {0.1, 0.25, 0.5, 1.0, 1.5};
+    for (int position = 1; position <= 5; ++position) {
+        form_->TrackBar1->setValue(position);
+        form_->Timer1Timer();
+        EXPECT_EQ(Bench.TimePerDiv, perDivision[position - 1]) << "position " << position;
+    }
+}
+
+TEST_F(PanelTest, ATickReadsTheSensitivityWithThirdPositionAtTwoVolts) {
+    Start();
+    const double voltsPerDivision[] = {0.5, 1.0, 2.0};
+    for (int position = 1; position <= 3; ++position) {
+        form_->TrackBar2->setValue(position);
+        form_->Timer1Timer();
+        EXPECT_EQ(Bench.VoltsPerDiv, voltsPerDivision[position - 1]) << "position " << position;
+    }
+}
+
+TEST_F(PanelTest, ATickReadsTheGeneratorControlsAsTheyStand) {
+    Start();
+    form_->Timer1Timer();
+    EXPECT_EQ(Bench.InputLevel, 0);
+    EXPECT_EQ(Bench.Frequency, 8000);
+
+    // Emptied spin edits read as their minimum values.
+    form_->SpinEdit2->setText("");
+    form_->SpinEdit1->setText("");
+    form_->Timer1Timer();
+    EXPECT_EQ(Bench.InputLevel, -99);
+    EXPECT_EQ(Bench.Frequency, 20);
+
+    // A value typed beyond the range is used as typed while the focus stays.
+    form_->SpinEdit2->setText("100");
+    form_->Timer1Timer();
+    EXPECT_EQ(Bench.InputLevel, 100);
+
+    // With the generator off the level is silence, whatever the spin edit shows.
+    form_->SpinEdit2->setValue(12);
+    form_->RadioButton9Click(nullptr);
+    form_->Timer1Timer();
+    EXPECT_EQ(Bench.InputLevel, -1000);
+    form_->RadioButton6Click(nullptr);
+    EXPECT_EQ(Bench.InputLevel, -1000) << "the level follows only at the next tick";
+    form_->Timer1Timer();
+    EXPECT_EQ(Bench.InputLevel, 12);
+}
+
+TEST_F(PanelTest, TheThresholdFollowsItsSpinEditAtOnceAndTheTickNeverReadsIt) {
+    Start();
+    form_->SpinEdit3->stepBy(3);
+    EXPECT_EQ(Bench.Threshold, 3);
+    form_->SpinEdit3->stepBy(-50);
+    EXPECT_EQ(Bench.Threshold, -40);
+    Bench.Threshold = 7;
+    form_->Timer1Timer();
+    EXPECT_EQ(Bench.Threshold, 7);
+}
+
+struct ReadoutRow {
+    const char* name;
+    model::DeviceKind device;
+    model::SignalMode signal;
+    int level;
+    bool noise;
+    const char* levelText;    // with a decimal comma
+    const char* voltageText;  // with a decimal comma
+};
+
+const ReadoutRow kReadouts[] = {
+    {"OffAtZero", model::dkOff, model::smSine, 0, false, "0", "0,775"},
+    {"OffAtForty", model::dkOff, model::smSine, 40, false, "40", "77,5"},
+    {"OffAtMinimum", model::dkOff, model::smSine, -99, false, "-99", "0"},
+    {"CompressorAtTen", model::dkCompressor, model::smSine, 10, false, "2,5", "1,0335"},
+    {"CompressorAtMinimum", model::dkCompressor, model::smSine, -99, false, "-24,75", "0,0449"},
+    {"GeneratorOffSilent", model::dkOff, model::smOff, 0, false, "-inf", "0"},
+    {"GeneratorOffNoise", model::dkOff, model::smOff, 0, true, "-5", "0,4358"},
+    {"LimiterGeneratorOff", model::dkLimiter, model::smOff, 0, false, "-inf", "0"},
+    {"CompressorGeneratorOff", model::dkCompressor, model::smOff, 0, false, "-inf", "0"},
+};
+
+class Readouts : public PanelTest, public ::testing::WithParamInterface<ReadoutRow> {};
+
+TEST_P(Readouts, ShowTheLevelAndVoltageUnderCommaAndPointLocales) {
+    const ReadoutRow& row = GetParam();
+    Start();
+    Bench.DeviceKind = row.device;
+    Bench.SignalMode = row.signal;
+    Bench.NoiseLevel = row.noise ? -5 : -1000;
+    form_->SpinEdit2->setValue(row.level);
+
+    UseLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    form_->Timer1Timer();
+    EXPECT_EQ(form_->Label1->text(), QString::fromUtf8(row.levelText));
+    EXPECT_EQ(form_->Label2->text(), QString::fromUtf8(row.voltageText));
+
+    UseLocale(QLocale::c());
+    form_->Timer1Timer();
+    EXPECT_EQ(form_->Label1->text(), QString::fromUtf8(row.levelText).replace(',', '.'));
+    EXPECT_EQ(form_->Label2->text(), QString::fromUtf8(row.voltageText).replace(',', '.'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, Readouts, ::testing::ValuesIn(kReadouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadoutText, RoundsToItsStepAndMarksSilence) {
+    QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    EXPECT_EQ(LevelReadout(-200.0), "-inf");
+    EXPECT_EQ(LevelReadout(-4000.0), "-inf");
+    EXPECT_EQ(LevelReadout(-199.75), "-199,75");
+    EXPECT_EQ(LevelReadout(2.125), "2,12") << "an exact half goes to the even neighbour";
+    EXPECT_EQ(LevelReadout(160.0), "160");
+    EXPECT_EQ(VoltageReadout(1.546328), "1,5463");
+    EXPECT_EQ(VoltageReadout(0.0000087), "0");
+    EXPECT_EQ(VoltageReadout(77.5), "77,5");
+    QLocale::setDefault(previous);
+}
+
+TEST_F(PanelTest, AVoltagePastTheRoundingLimitStillReadsWithoutAnError) {
+    Start();
+    UseLocale(QLocale::c());
+    Bench.DeviceKind = model::dkExpander;
+    form_->SpinEdit2->setText("999");  // typed past the maximum, the focus still in the edit
+    form_->Timer1Timer();
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_EQ(form_->Label1->text(), "3996");
+    // 0.775 x 10^(3996/20) V = 4.8899...e199 V.
+    EXPECT_TRUE(form_->Label2->text().startsWith("4.8899")) << form_->Label2->text().toStdString();
+    EXPECT_TRUE(form_->Label2->text().endsWith("E199")) << form_->Label2->text().toStdString();
+    EXPECT_TRUE(form_->OscImage->hasPicture()) << "the tick went on to the oscilloscope";
+}
+
+}  // namespace
+}  // namespace vetrel::panel::testing

@@ -1,0 +1,313 @@
+// The diagram's switches: what each click does to the bench, the pictures and the hints, and
+// what a missing picture leaves behind.
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+#include "panel/main_form.h"
+#include "platform/image.h"
+#include "tests/panel/panel_fixture.h"
+
+namespace vetrel::panel::testing {
+namespace {
+
+using Handler = void (TForm1::*)(QObject*);
+
+class Switches : public PanelTest {
+protected:
+    void Click(Handler handler) { (form_->*handler)(nullptr); }
+
+    // A real click at the middle of the box at (left, top) of the client area: whatever lies
+    // topmost there receives it.
+    void ClickAt(int left, int top) {
+        QWidget* hit = form_->centralWidget()->childAt(left + 40, top + 10);
+        ASSERT_NE(hit, nullptr);
+        QTest::mouseClick(hit, Qt::LeftButton, {},
+                          hit->mapFrom(form_->centralWidget(), QPoint(left + 40, top + 10)));
+    }
+
+    QImage Look(platform::TImage* button) const { return button->picture().image(); }
+};
+
+struct DeviceRow {
+    const char* name;
+    Handler handler;
+    model::DeviceKind kind;
+    std::vector<std::pair<const char*, const char*>> lit;  // button, file
+    const char* noiseFile;
+};
+
+const std::vector<DeviceRow>& DeviceRows() {
+    static const std::vector<DeviceRow> rows = {
+        {"Limiter",
+         &TForm1::RadioButton1Click,
+         model::dkLimiter,
+         {{"Image2", "ou_light.bmp"}},
+         "genshum_gray.bmp"},
+        {"Compressor",
+         &TForm1::RadioButton2Click,
+         model::dkCompressor,
+         {{"Image3", "szhim_light.bmp"}},
+         "genshum_gray.bmp"},
+        {"Expander",
+         &TForm1::RadioButton3Click,
+         model::dkExpander,
+         {{"Image4", "rassh_light.bmp"}},
+         "genshum_gray.bmp"},
+        {"PeakClipper",
+         &TForm1::RadioButton4Click,
+         model::dkPeakClipper,
+         {{"Image5", "pikosr_light.bmp"}},
+         "genshum_gray.bmp"},
+        {"Compander",
+         &TForm1::RadioButton5Click,
+         model::dkCompander,
+         {{"Image6", "szhim_light.bmp"}, {"Image8", "rassh_light.bmp"}},
+         "genshum_dark.bmp"},
+        {"Off",
+         &TForm1::RadioButton8Click,
+         model::dkOff,
+         {{"Image7", "otkl_light.bmp"}},
+         "genshum_dark.bmp"},
+    };
+    return rows;
+}
+
+class DeviceClick : public Switches, public ::testing::WithParamInterface<DeviceRow> {};
+
+TEST_P(DeviceClick, DimsTheOldDeviceLightsTheNewAndRepaintsTheNoiseButton) {
+    const DeviceRow& row = GetParam();
+    Start();
+    form_->RadioButton2Click(nullptr);  // from the compressor
+    const double levelBefore = Bench.OutputLevel;
+    Click(row.handler);
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_EQ(Bench.DeviceKind, row.kind);
+    for (auto [button, file] : row.lit) {
+        EXPECT_TRUE(Shows(form_->findChild<platform::TImage*>(button), file)) << button;
+    }
+    if (row.kind != model::dkCompressor) {
+        EXPECT_TRUE(Shows(form_->Image3, "szhim_dark.bmp"));
+    }
+    EXPECT_TRUE(Shows(form_->Image9, row.noiseFile));
+    EXPECT_EQ(form_->Image9->toolTip(), "Включить генератор шума");
+    // A device click changes neither the signal nor the generator's controls, and computes
+    // nothing.
+    EXPECT_EQ(Bench.SignalMode, model::smSine);
+    EXPECT_TRUE(form_->SpinEdit1->isEnabled());
+    EXPECT_TRUE(Shows(form_->Image10, "sinus_light.bmp"));
+    EXPECT_EQ(Bench.OutputLevel, levelBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceClick, ::testing::ValuesIn(DeviceRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SignalRow {
+    const char* name;
+    Handler handler;
+    model::SignalMode mode;
+    const char* litButton;
+    const char* litFile;
+    bool controlsEnabled;
+};
+
+const SignalRow kSignalRows[] = {
+    {"Sine", &TForm1::RadioButton6Click, model::smSine, "Image10", "sinus_light.bmp", true},
+    {"RadioPulse", &TForm1::RadioButton7Click, model::smRadioPulse, "Image11", "radioimp_light.bmp",
+     true},
+    {"Off", &TForm1::RadioButton9Click, model::smOff, "Image12", "otkl_light.bmp", false},
+};
+
+class SignalClick : public Switches, public ::testing::WithParamInterface<SignalRow> {};
+
+TEST_P(SignalClick, SetsTheModeTheGeneratorControlsAndTheSignalButtons) {
+    const SignalRow& row = GetParam();
+    Start();
+    form_->RadioButton9Click(nullptr);  // from the generator off
+    Click(row.handler);
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_EQ(Bench.SignalMode, row.mode);
+    EXPECT_EQ(form_->SpinEdit1->isEnabled(), row.controlsEnabled);
+    EXPECT_EQ(form_->SpinEdit2->isEnabled(), row.controlsEnabled);
+    const std::pair<const char*, const char*> dim[] = {{"Image10", "sinus_dark.bmp"},
+                                                       {"Image11", "radioimp_dark.bmp"},
+                                                       {"Image12", "otkl_dark.bmp"}};
+    for (auto [button, file] : dim) {
+        auto* image = form_->findChild<platform::TImage*>(button);
+        EXPECT_TRUE(Shows(image, QString(button) == row.litButton ? row.litFile : file)) << button;
+    }
+    // A signal click leaves the device and the noise generator alone.
+    EXPECT_EQ(Bench.DeviceKind, model::dkOff);
+    EXPECT_TRUE(Shows(form_->Image7, "otkl_light.bmp"));
+    EXPECT_FALSE(form_->Image9->hasPicture());
+    EXPECT_EQ(form_->SpinEdit1->value(), 8000) << "values survive disabling";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalClick, ::testing::ValuesIn(kSignalRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Switches, NoiseToggleWorksOnlyWithTheCompanderOrTheDeviceOff) {
+    Start();
+    // Straight after start the device is off: one click switches the noise on.
+    form_->CheckBox2Click(nullptr);
+    EXPECT_EQ(Bench.NoiseLevel, -5);
+    EXPECT_TRUE(Shows(form_->Image9, "genshum_light.bmp"));
+    EXPECT_EQ(form_->Image9->toolTip(), "Выключить генератор шума");
+
+    // With the compressor the noise button goes grey and does nothing; the state survives.
+    form_->RadioButton2Click(nullptr);
+    EXPECT_TRUE(Shows(form_->Image9, "genshum_gray.bmp"));
+    form_->CheckBox2Click(nullptr);
+    EXPECT_EQ(Bench.NoiseLevel, -5);
+    EXPECT_TRUE(Shows(form_->Image9, "genshum_gray.bmp"));
+    EXPECT_EQ(form_->Image9->toolTip(), "Выключить генератор шума");
+
+    // Back to the compander: lit again without a toggle; a second toggle restores -1000.
+    form_->RadioButton5Click(nullptr);
+    EXPECT_TRUE(Shows(form_->Image9, "genshum_light.bmp"));
+    form_->CheckBox2Click(nullptr);
+    EXPECT_EQ(Bench.NoiseLevel, -1000);
+    EXPECT_TRUE(Shows(form_->Image9, "genshum_dark.bmp"));
+    EXPECT_EQ(form_->Image9->toolTip(), "Включить генератор шума");
+    EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(Switches, ClickingTheLitDeviceKeepsItLit) {
+    Start();
+    form_->RadioButton5Click(nullptr);
+    form_->RadioButton5Click(nullptr);
+    EXPECT_EQ(Bench.DeviceKind, model::dkCompander);
+    EXPECT_TRUE(Shows(form_->Image6, "szhim_light.bmp"));
+    EXPECT_TRUE(Shows(form_->Image8, "rassh_light.bmp"));
+    EXPECT_TRUE(Shows(form_->Image7, "otkl_dark.bmp"));
+}
+
+struct BoxClick {
+    const char* button;
+    int left, top;
+    model::DeviceKind device;
+    model::SignalMode signal;
+};
+
+TEST_F(Switches, RealClicksOnTheBoxesReachTheirButtons) {
+    Start();
+    form_->ShowCentred();
+    const BoxClick clicks[] = {
+        {"Image2", 212, 54, model::dkLimiter, model::smSine},
+        {"Image3", 212, 76, model::dkCompressor, model::smSine},
+        {"Image4", 212, 98, model::dkExpander, model::smSine},
+        {"Image5", 212, 120, model::dkPeakClipper, model::smSine},
+        {"Image6", 212, 142, model::dkCompander, model::smSine},
+        {"Image7", 212, 164, model::dkOff, model::smSine},
+        {"Image8", 323, 142, model::dkCompander, model::smSine},
+        {"Image11", 42, 168, model::dkCompander, model::smRadioPulse},
+        {"Image12", 42, 190, model::dkCompander, model::smOff},
+        {"Image10", 42, 146, model::dkCompander, model::smSine},
+    };
+    for (const BoxClick& c : clicks) {
+        ClickAt(c.left, c.top);
+        EXPECT_EQ(Bench.DeviceKind, c.device) << c.button;
+        EXPECT_EQ(Bench.SignalMode, c.signal) << c.button;
+    }
+    ClickAt(323, 186);
+    EXPECT_EQ(Bench.NoiseLevel, -5);
+    EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(Switches, ReadoutsFollowAClickAtTheNextTick) {
+    Start();
+    form_->ShowCentred();
+    UseLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    form_->SpinEdit2->setValue(10);
+    form_->Timer1Timer();
+    EXPECT_EQ(form_->Label1->text(), "10");
+    ClickAt(212, 76);  // the compressor
+    EXPECT_EQ(form_->Label1->text(), "10") << "nothing is recomputed by the click";
+    form_->Timer1Timer();
+    EXPECT_EQ(form_->Label1->text(), "2,5");
+    EXPECT_EQ(form_->Label2->text(), "1,0335");
+}
+
+// Each row: the state to start from, the file to take away, the click, and what must stand.
+TEST_F(Switches, AFailedDimEndsTheDeviceClickBeforeAnythingChanges) {
+    Start();
+    form_->RadioButton5Click(nullptr);
+    const QImage expanderBefore = Look(form_->Image8);
+    RemovePicture("rassh_dark.bmp");
+    form_->RadioButton1Click(nullptr);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].message, "Cannot open file rassh_dark.bmp.");
+    EXPECT_EQ(Bench.DeviceKind, model::dkCompander);
+    EXPECT_TRUE(Shows(form_->Image6, "szhim_dark.bmp")) << "the compressor half was dimmed";
+    EXPECT_EQ(Look(form_->Image8), expanderBefore);
+    EXPECT_FALSE(form_->Image2->hasPicture());
+}
+
+TEST_F(Switches, AFailedLightLeavesTheNewDeviceSetAndTheNoiseButtonAsItWas) {
+    Start();
+    form_->RadioButton2Click(nullptr);
+    const QImage noiseBefore = Look(form_->Image9);
+    RemovePicture("ou_light.bmp");
+    form_->RadioButton1Click(nullptr);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].message, "Cannot open file ou_light.bmp.");
+    EXPECT_TRUE(Shows(form_->Image3, "szhim_dark.bmp"));
+    EXPECT_FALSE(form_->Image2->hasPicture());
+    EXPECT_EQ(Bench.DeviceKind, model::dkLimiter);
+    EXPECT_EQ(Look(form_->Image9), noiseBefore);
+
+    // The next click that needs the file tries again.
+    CopyPicture(QStringLiteral(VETREL_PICTURES_DIR "/ou_light.bmp"), "ou_light.bmp");
+    form_->RadioButton1Click(nullptr);
+    EXPECT_EQ(reports_.size(), 1u);
+    EXPECT_TRUE(Shows(form_->Image2, "ou_light.bmp"));
+}
+
+TEST_F(Switches, AFailedNoiseButtonLeavesOnlyItsPicture) {
+    Start();
+    RemovePicture("genshum_gray.bmp");
+    form_->RadioButton4Click(nullptr);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].message, "Cannot open file genshum_gray.bmp.");
+    EXPECT_EQ(Bench.DeviceKind, model::dkPeakClipper);
+    EXPECT_TRUE(Shows(form_->Image7, "otkl_dark.bmp"));
+    EXPECT_TRUE(Shows(form_->Image5, "pikosr_light.bmp"));
+    EXPECT_FALSE(form_->Image9->hasPicture());
+}
+
+TEST_F(Switches, AFailedSignalPictureStopsTheRepaintAtThatButton) {
+    Start();
+    RemovePicture("radioimp_dark.bmp");
+    form_->RadioButton9Click(nullptr);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].message, "Cannot open file radioimp_dark.bmp.");
+    EXPECT_EQ(Bench.SignalMode, model::smOff);
+    EXPECT_FALSE(form_->SpinEdit1->isEnabled());
+    EXPECT_FALSE(form_->SpinEdit2->isEnabled());
+    EXPECT_TRUE(Shows(form_->Image10, "sinus_dark.bmp"));
+    EXPECT_FALSE(form_->Image11->hasPicture());
+    EXPECT_FALSE(form_->Image12->hasPicture());
+}
+
+TEST_F(Switches, AFailedNoiseToggleKeepsTheSwappedLevelButNotThePictureOrHint) {
+    Start();
+    RemovePicture("genshum_light.bmp");
+    form_->CheckBox2Click(nullptr);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].message, "Cannot open file genshum_light.bmp.");
+    EXPECT_EQ(Bench.NoiseLevel, -5);
+    EXPECT_EQ(form_->Image9->toolTip(), "Включить генератор шума");
+    EXPECT_FALSE(form_->Image9->hasPicture());
+}
+
+TEST_F(Switches, AReplacedPictureShowsAtTheNextRepaint) {
+    Start();
+    form_->RadioButton6Click(nullptr);
+    EXPECT_TRUE(Shows(form_->Image11, "radioimp_dark.bmp"));
+    CopyPicture("genshum_gray.bmp", "radioimp_dark.bmp");
+    form_->RadioButton6Click(nullptr);
+    EXPECT_TRUE(Shows(form_->Image11, "genshum_gray.bmp"));
+}
+
+}  // namespace
+}  // namespace vetrel::panel::testing
