@@ -25,27 +25,27 @@ enum SignalMode : std::uint8_t {
 // The program has one instance, zero-filled until StartUpBench runs; tests make their own.
 struct BenchState {
     model::DeviceKind DeviceKind;
-    std::int32_t InputLevel;   // dB; -1000 while the generator is off
-    double OutputLevel;        // dB, steady state for InputLevel
-    double EnvelopeTarget;     // dB, where the envelope settles in the pulse's current phase
-    double OutputLevelLow;     // dB, steady state for InputLevel - 6
-    double EnvelopeOffset;     // dB, the regulator's momentary gain on the oscilloscope
+    std::int32_t InputLevel;  // dB; -1000 while the generator is off
+    double OutputLevel;       // dB, steady state for InputLevel
+    double EnvelopeTarget;    // dB, where the envelope settles in the pulse's current phase
+    double OutputLevelLow;    // dB, steady state for InputLevel - 6
+    double EnvelopeOffset;    // dB, the regulator's momentary gain on the oscilloscope
     model::SignalMode SignalMode;
-    std::int32_t Frequency;    // Hz
-    double OutputVoltage;      // V
-    std::int32_t Threshold;    // dB, of the level limiter and the peak clipper
-    double PulsePeriod;        // ms
-    double TimePerDiv;         // ms per division
-    double VoltsPerDiv;        // V per division
-    std::int32_t NoiseLevel;   // dB: -1000 off, -5 on
+    std::int32_t Frequency;   // Hz
+    double OutputVoltage;     // V
+    std::int32_t Threshold;   // dB, of the level limiter and the peak clipper
+    double PulsePeriod;       // ms
+    double TimePerDiv;        // ms per division
+    double VoltsPerDiv;       // V per division
+    std::int32_t NoiseLevel;  // dB: -1000 off, -5 on
 };
 
 // The oscilloscope's time bases in ms per division, indexed 1 to 5 by the time-base selector;
 // element 0 is unused.
 inline constexpr double TimeBaseTable[6] = {0.0, 0.1, 0.25, 0.5, 1.0, 1.5};
 
-constexpr std::int32_t kSilence = -1000;   // dB
-constexpr std::int32_t kNoiseOn = -5;      // dB
+constexpr std::int32_t kSilence = -1000;      // dB
+constexpr std::int32_t kNoiseOn = -5;         // dB
 constexpr std::int32_t kNoiseOnAbove = -100;  // the noise generator is on when NoiseLevel > this
 
 // The start-up assignments of the main window's creation handler, in their order: the device

@@ -24,8 +24,18 @@ private:
 // 1 if x > 0, 0 if x == 0, -1 if x < 0.
 std::int8_t SignOf(double x);
 
+// Points far off the screen. The amplitude A, the clip amplitude, the vertical offset y and the
+// row are held within -kFarOff..kFarOff pixels: a value that would lie beyond (the expander at
+// high levels gives amplitudes up to about 10^201 pixels) is set to the bound with its sign, at
+// each rounding and after each integer sum. Such a point stays more than 10^8 rows off a
+// 193-pixel screen at every sensitivity (0.5 to 2 V per division) and never wraps onto it;
+// a line to it from a neighbouring column shows the same pixels as a line to the true point.
+// The bound leaves room for a sum of two such values in 32 bits.
+constexpr std::int32_t kFarOff = 1 << 30;
+
 // Receives each point of the trace: column c (1 to W - 2, in order) and its row (rows count
-// downward from the screen's top edge).
+// downward from the screen's top edge). It is called as soon as the column is computed, when
+// EnvelopeOffset and EnvelopeTarget already hold what that column left.
 using TraceSink = std::function<void(std::int32_t c, std::int32_t row)>;
 
 // Synthesises one redraw of the oscilloscope trace on a W x H screen.
@@ -33,6 +43,9 @@ using TraceSink = std::function<void(std::int32_t c, std::int32_t row)>;
 // TimePerDiv, VoltsPerDiv, OutputLevel, OutputLevelLow and EnvelopeTarget; writes
 // EnvelopeOffset (every redraw) and EnvelopeTarget (radio pulse only). Draws from `noise` once
 // per column that gets noise and nowhere else. Yields no points when W - 2 <= 0.
+// A gain that overflows to infinity times a sample of 0 (or a screen of height 2) is an
+// amplitude of 0, never NaN; every level written stays finite for every setting the panel can
+// produce.
 void SynthesizeTrace(BenchState& state, NoiseGenerator& noise, std::int32_t W, std::int32_t H,
                      const TraceSink& sink);
 
