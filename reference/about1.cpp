@@ -1,0 +1,82 @@
+#include "reference/about1.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "reference/stored_layout.h"
+#include "ui_about1.h"
+
+namespace {
+// The loudspeaker icon: 32 x 32 pixels in the 16-colour palette, transparent outside the drawing.
+#include "reference/loudspeaker_icon.xpm"
+}  // namespace
+
+namespace vetrel::reference {
+
+QPoint OwnerFormCenter(const QRect& ownerOuter, const QSize& outer) {
+    // C++ integer division truncates toward zero, as the placement rule requires.
+    const int left = ownerOuter.left() + (ownerOuter.width() - outer.width()) / 2;
+    const int top = ownerOuter.top() + (ownerOuter.height() - outer.height()) / 2;
+    return QPoint(std::max(left, 0), std::max(top, 0));
+}
+
+TAboutBox::TAboutBox(QWidget* mainWindow)
+    : ui_(std::make_unique<Ui::TAboutBox>()), mainWindow_(mainWindow) {
+    ui_->setupUi(this);
+    ApplyFontPixelSizes(this);
+    ApplyAutoSize(this);
+    // Dialog border: fixed size, a title bar with the close box alone (no minimise, maximise or
+    // context help button).
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    setWindowModality(Qt::ApplicationModal);
+    // The main window alone decides when the program ends.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    ui_->Image1->setPixmap(QPixmap(loudspeaker_icon_xpm));
+}
+
+TAboutBox::~TAboutBox() = default;
+
+int TAboutBox::ShowModal() {
+    const QPointer<QWidget> previouslyActive = QApplication::activeWindow();
+    if (!placed_) {
+        PlaceOverMainWindow();
+        placed_ = true;
+    }
+    const int result = exec();
+    if (previouslyActive != nullptr && previouslyActive->isVisible()) {
+        previouslyActive->activateWindow();
+    }
+    return result;
+}
+
+void TAboutBox::reject() {
+    done(mrCancel);
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TAboutBox::PlaceOverMainWindow() {
+    if (mainWindow_ == nullptr) {
+        move(kDesignedLeft, kDesignedTop);
+        return;
+    }
+    // The box's own frame is known once its window exists, before it first appears.
+    create();
+    const QMargins frame = windowHandle()->frameMargins();
+    const QSize outer = size().grownBy(frame);
+    move(OwnerFormCenter(mainWindow_->frameGeometry(), outer));
+}
+
+}  // namespace vetrel::reference

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+
+#include <memory>
+
+namespace Ui {
+class TAboutBox;
+}
+
+namespace vetrel::reference {
+
+// Where a window of outer size `outer` goes when it is centred over an owner window whose outer
+// (frame) rectangle is `ownerOuter`: the owner's left plus half the difference of the outer widths,
+// likewise for the top; the halving truncates toward zero and a negative result becomes 0.
+QPoint OwnerFormCenter(const QRect& ownerOuter, const QSize& outer);
+
+// The about box: a fixed-size dialog naming the program, the exercise, its makers and the place
+// and year of making, beside a loudspeaker icon. Shown application-modal by ShowModal; timers keep
+// firing while it is open. Everything it shows comes from its stored layout.
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    // Modal results: the OK button gives mrOk, the close box (or Alt+F4) mrCancel.
+    static constexpr int mrOk = 1;
+    static constexpr int mrCancel = 2;
+
+    // Designed position of the box's outer top-left corner, used only when there is no main
+    // window to centre it over.
+    static constexpr int kDesignedLeft = 268;
+    static constexpr int kDesignedTop = 142;
+
+    // `mainWindow` is the window the box is centred over the first time it is shown; it does
+    // not become the box's parent. It may be null (the box then appears at its designed position).
+    explicit TAboutBox(QWidget* mainWindow);
+    ~TAboutBox() override;
+
+    // Shows and activates the box application-modal (no other window of the program takes
+    // input), runs the modal loop until OK or the close box ends it, hides the box, activates
+    // the window that was active before, and returns the modal result (mrOk or mrCancel).
+    // The first showing centres it over the main window (OwnerFormCenter); later ones leave it
+    // where it was when last hidden.
+    int ShowModal();
+
+public slots:
+    // The close box and Alt+F4 end the modal loop with mrCancel.
+    void reject() override;
+
+protected:
+    // The box has no cancel button: Escape does nothing.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void PlaceOverMainWindow();
+
+    std::unique_ptr<Ui::TAboutBox> ui_;
+    QPointer<QWidget> mainWindow_;
+    bool placed_ = false;
+};
+
+}  // namespace vetrel::reference

@@ -1,0 +1,57 @@
+#include "reference/stored_layout.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QRect>
+#include <QWidget>
+
+#include <limits>
+
+namespace vetrel::reference {
+
+namespace {
+
+void ApplyFontPixelSize(QWidget* widget) {
+    const QVariant stored = widget->property("fontPixelSize");
+    if (!stored.isValid()) {
+        return;
+    }
+    QFont font = widget->font();
+    font.setPixelSize(stored.toInt());
+    widget->setFont(font);
+}
+
+}  // namespace
+
+void ApplyFontPixelSizes(QWidget* root) {
+    // The window first, so that the controls which use the window's font inherit its size.
+    ApplyFontPixelSize(root);
+    for (QWidget* child : root->findChildren<QWidget*>()) {
+        ApplyFontPixelSize(child);
+    }
+}
+
+void FitLabelToText(QLabel* label) {
+    const QFontMetrics metrics(label->font());
+    QSize size;
+    if (label->wordWrap()) {
+        const QRect bounds(0, 0, label->width(), std::numeric_limits<int>::max() / 2);
+        size = metrics
+                   .boundingRect(bounds, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                 label->text())
+                   .size();
+    } else {
+        size = QSize(metrics.horizontalAdvance(label->text()), metrics.height());
+    }
+    label->resize(size);
+}
+
+void ApplyAutoSize(QWidget* root) {
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->property("autoSize").toBool()) {
+            FitLabelToText(label);
+        }
+    }
+}
+
+}  // namespace vetrel::reference
