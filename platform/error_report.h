@@ -15,14 +15,23 @@ QString ApplicationTitle(const QString& executablePath);
 QString ApplicationTitle();  // of the running program (QCoreApplication::arguments()[0])
 
 // The message as the standard error box shows it: a full stop is appended when the last
-// character sorts above '.' ("Cannot open file a.bmp" -> "Cannot open file a.bmp.").
+// character's code is above that of '.' (0x2E): "Cannot open file a.bmp" -> "Cannot open file
+// a.bmp.", while a message ending in '.', '!', ',', '-' or a blank is kept. An empty message
+// stays empty (it has no last character).
 QString ReportedMessage(const QString& message);
 
-// Shows one report: by default a modal message box with the application title as its title,
-// the stop icon, an OK button and the message. Tests install a recorder instead.
+// Shows one report: by default a modal message box (QMessageBox::Critical, parentless,
+// application-modal) with the application title as its title, the stop icon, an OK button and
+// the message; closing it never quits the application. Tests install a recorder instead.
 using ErrorReporter = std::function<void(const QString& title, const QString& message)>;
 void SetErrorReporter(ErrorReporter reporter);  // an empty reporter restores the message box
-void ReportError(const QString& message);        // applies ReportedMessage() and the title
+
+// Applies ReportedMessage() and the title, then shows the report and returns when it has been
+// dismissed. The box runs a modal loop in which timers and other handlers go on; a report
+// raised there (ReportError called while a report is on screen) does not open a box over the
+// box: it returns at once, and its report is shown after the open one closes, in the order of
+// arrival. A report equal to the one on screen or to one already waiting is dropped.
+void ReportError(const QString& message);
 
 // The guard through which every event handler runs: an exception ends the handler, is
 // reported, and the program goes on with the next event. Returns false when it caught one.

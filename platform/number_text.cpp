@@ -1,0 +1,94 @@
+#include "platform/number_text.h"
+
+#include <QLocale>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace vetrel::platform {
+
+namespace {
+
+// The general format keeps fixed-point while the value, rounded to 15 significant digits, lies
+// in [1E-5, 1E15); its decimal exponent is then between -5 and 14.
+constexpr int kPrecision = 15;
+constexpr int kLowestFixedExponent = -5;
+
+QString Format(double value, const QString& separator) {
+    if (std::isnan(value)) {
+        return QStringLiteral("NAN");
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    }
+    if (value == 0.0) {
+        return QStringLiteral("0");  // -0.0 as well
+    }
+
+    // Shortest exact decimal rounding to 15 significant digits, independent of the C locale
+    // (the process runs with setlocale(LC_ALL, "") under Qt, so printf could write a comma).
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                      std::chars_format::scientific, kPrecision - 1);
+    if (result.ec != std::errc()) {
+        return QString();  // cannot happen: 64 characters hold any double in this form
+    }
+    const std::string text(buffer, result.ptr);  // "d.dddddddddddddde+XX"
+    const std::size_t e = text.find('e');
+    std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+    }
+
+    QString out;
+    if (value < 0) {
+        out += QLatin1Char('-');
+    }
+    if (exponent >= kLowestFixedExponent && exponent < kPrecision) {
+        if (exponent >= 0) {
+            const std::size_t integerDigits = std::size_t(exponent) + 1;
+            if (digits.size() <= integerDigits) {
+                out += QString::fromLatin1(digits);
+                out += QString(int(integerDigits - digits.size()), QLatin1Char('0'));
+            } else {
+                out += QString::fromLatin1(digits.substr(0, integerDigits));
+                out += separator;
+                out += QString::fromLatin1(digits.substr(integerDigits));
+            }
+        } else {
+            out += QLatin1Char('0');
+            out += separator;
+            out += QString(-exponent - 1, QLatin1Char('0'));
+            out += QString::fromLatin1(digits);
+        }
+    } else {
+        out += QLatin1Char(digits[0]);
+        if (digits.size() > 1) {
+            out += separator;
+            out += QString::fromLatin1(digits.substr(1));
+        }
+        out += QLatin1Char('E');
+        out += QString::number(exponent);
+    }
+    return out;
+}
+
+}  // namespace
+
+QString FloatToStr(double value) {
+    QString separator = QLocale().decimalPoint();
+    if (separator.isEmpty()) {
+        separator = QStringLiteral(".");
+    }
+    return Format(value, separator);
+}
+
+QString FloatToStr(double value, QChar decimalSeparator) {
+    return Format(value, QString(decimalSeparator));
+}
+
+}  // namespace vetrel::platform

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QChar>
 #include <QString>
 
 namespace vetrel::platform {
 
-// The general number format with 15 significant digits: fixed-point without trailing zeros,
-// "-" for negatives, "0" for zero, no thousands separators, the decimal separator of the
-// current locale (QLocale(), which reads LC_ALL, LC_NUMERIC and LANG; the point where none is
-// set). Outside the fixed-point range (magnitudes below 1E-5 or at or above 1E15) the exponent
-// form of the same format: "1.5E20", "-1E-7" (mantissa without trailing zeros, "E", the
-// exponent's sign only when negative).
+// The general number format with 15 significant digits: the value is first rounded to 15
+// significant digits, then written in fixed-point without trailing zeros, "-" for negatives, "0"
+// for zero (and -0), no thousands separators, the decimal separator of the current locale
+// (QLocale(), which reads LC_ALL, LC_NUMERIC and LANG; the point where none is set), read at
+// every call. Outside the fixed-point range (rounded magnitudes below 1E-5 or at or above 1E15)
+// the exponent form of the same format: "1,5E20", "-1E-7" (mantissa without trailing zeros,
+// "E", the exponent's sign only when negative). Infinities and NaN give "INF", "-INF", "NAN".
 QString FloatToStr(double value);
 QString FloatToStr(double value, QChar decimalSeparator);
 
