@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPoint>
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/color.h"
@@ -17,9 +18,12 @@ enum class TPenStyle { psSolid, psDot };
 // - FillRect fills [left, right) x [top, bottom) with the brush colour, clipped to the bitmap;
 // - LineTo draws from the pen position to (x, y) leaving out the end point, which becomes the
 //   new pen position; lines are clipped to the bitmap and stay exact for any 32-bit end points;
-// - a dotted pen lights every other pixel of a line and paints the gaps in the brush colour;
+// - a line's pixels are those of Bresenham's line, an exact half step rounding toward the start;
+// - a dotted pen lights every other pixel of a line, starting with the line's first pixel (counted
+//   from its start even where that is clipped away), and paints the gaps in the brush colour;
 // - Draw copies a bitmap with its top-left at (x, y), cut at the edges.
-// Every change calls the change callback, so a control showing the bitmap can repaint.
+// Every operation that paints a pixel then calls the change callback, so a control showing the
+// bitmap can repaint. The canvas draws into the QImage it was given, which must outlive it.
 class TCanvas {
 public:
     explicit TCanvas(QImage* target);
@@ -41,6 +45,8 @@ public:
 
 private:
     void changed();
+    // Draws the clipped line and tells whether any pixel was painted.
+    bool drawLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
 
     QImage* target_;
     std::function<void()> onChange_;

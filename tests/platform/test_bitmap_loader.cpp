@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/bitmap.h"
+#include "platform/bitmap_loader.h"
+#include "platform/errors.h"
+
+namespace vetrel::platform {
+namespace {
+
+// --- Writing small Windows bitmaps byte by byte --------------------------------------------
+
+void Put16(QByteArray& out, std::uint32_t v) {
+    out.append(char(v & 0xFF));
+    out.append(char((v >> 8) & 0xFF));
+}
+void Put32(QByteArray& out, std::uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+struct Header {
+    std::int32_t width;
+    std::int32_t height;  // negative: rows stored top down
+    std::uint32_t bits = 24;
+    std::uint32_t compression = 0;
+    std::uint32_t colorsUsed = 0;
+    std::uint32_t headerSize = 40;
+    std::uint32_t planes = 1;
+    const char* signature = "BM";
+    std::int64_t dataOffset = -1;  // -1: right after the colour table
+};
+
+QByteArray Bmp(const Header& h, const QByteArray& table, const QByteArray& data) {
+    QByteArray info;
+    Put32(info, h.headerSize);
+    Put32(info, std::uint32_t(h.width));
+    Put32(info, std::uint32_t(h.height));
+    Put16(info, h.planes);
+    Put16(info, h.bits);
+    Put32(info, h.compression);
+    Put32(info, std::uint32_t(data.size()));
+    Put32(info, 2835);  // 72 dots per inch
+    Put32(info, 2835);
+    Put32(info, h.colorsUsed);
+    Put32(info, 0);
+    const std::uint32_t offset =
+        h.dataOffset >= 0 ? std::uint32_t(h.dataOffset) : std::uint32_t(14 + 40 + table.size());
+    QByteArray file(h.signature, 2);
+    Put32(file, std::uint32_t(14 + info.size() + table.size() + data.size()));
+    Put32(file, 0);
+    Put32(file, offset);
+    return file + info + table + data;
+}
+
+using ColourAt = std::function<TColor(int x, int y)>;
+
+// 24 bits per pixel, rows padded to four bytes, bottom-up unless `topDown`.
+QByteArray TrueColourBmp(int w, int h, const ColourAt& colour, bool topDown = false) {
+    QByteArray data;
+    for (int row = 0; row < h; ++row) {
+        const int y = topDown ? row : h - 1 - row;
+        for (int x = 0; x < w; ++x) {
+            const TColor c = colour(x, y);
+            data.append(char(BlueOf(c)));
+            data.append(char(GreenOf(c)));
+            data.append(char(RedOf(c)));
+        }
+        while (data.size() % 4 != 0) {
+            data.append('\0');
+        }
+    }
+    return Bmp({.width = w, .height = topDown ? -h : h}, {}, data);
+}
+
+QByteArray Palette(const std::vector<TColor>& colours) {
+    QByteArray table;
+    for (TColor c : colours) {
+        table.append(char(BlueOf(c)));
+        table.append(char(GreenOf(c)));
+        table.append(char(RedOf(c)));
+        table.append('\0');
+    }
+    return table;
+}
+
+const std::vector<TColor> kFour = {RGBColor(255, 204, 153), RGBColor(0, 0, 0),
+                                   RGBColor(90, 160, 30), RGBColor(255, 255, 255)};
+
+TColor Gradient(int x, int y) {
+    return RGBColor(x * 3, y * 12, 255 - x - y);
+}
+
+// 8 bits per pixel: index (x + y) mod 4; 7 pixels make a row of 8 bytes.
+QByteArray PalettedBmp() {
+    QByteArray data;
+    for (int y = 2; y >= 0; --y) {
+        for (int x = 0; x < 7; ++x) {
+            data.append(char((x + y) % 4));
+        }
+        data.append('\0');
+    }
+    return Bmp({.width = 7, .height = 3, .bits = 8, .colorsUsed = 4}, Palette(kFour), data);
+}
+
+// 1 bit per pixel, 10 x 2: white where (x + y) mod 3 == 0.
+QByteArray MonochromeBmp() {
+    QByteArray data;
+    for (int y = 1; y >= 0; --y) {
+        std::uint32_t bits = 0;
+        for (int x = 0; x < 10; ++x) {
+            if ((x + y) % 3 == 0) {
+                bits |= 0x80000000u >> x;
+            }
+        }
+        data.append(char(bits >> 24));
+        data.append(char(bits >> 16));
+        data.append(char(bits >> 8));
+        data.append(char(bits));
+    }
+    return Bmp({.width = 10, .height = 2, .bits = 1},
+               Palette({RGBColor(0, 0, 0), RGBColor(255, 255, 255)}), data);
+}
+
+// Run-length encoded, 6 x 2. Bottom row: six pixels of index 1, end of line. Top row: the
+// literal pixels 0, 1, 2 (padded to an even count of bytes), three of index 3, end of bitmap.
+const char kRunLength[] = {6, 1, 0, 0, 0, 3, 0, 1, 2, 0, 3, 3, 0, 1};
+QByteArray RunLengthBmp(int cut = 0) {
+    return Bmp({.width = 6, .height = 2, .bits = 8, .compression = 1, .colorsUsed = 4},
+               Palette(kFour), QByteArray(kRunLength, int(sizeof kRunLength) - cut));
+}
+
+QByteArray PngBytes() {
+    QImage image(80, 21, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// --- Fixture: a temporary current directory ------------------------------------------------
+
+class BitmapLoading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    }
+    void TearDown() override { QDir::setCurrent(previous_); }
+
+    static void Write(const char* name, const QByteArray& bytes) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    // The message of the PlatformError that loading `name` throws, or "" when it loads.
+    static std::string LoadError(TBitmap& bitmap, const char* name) {
+        try {
+            bitmap.loadFromFile(QString::fromUtf8(name));
+        } catch (const PlatformError& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    static void ExpectPixels(const TBitmap& bitmap, int w, int h, const ColourAt& colour) {
+        ASSERT_EQ(bitmap.width(), w);
+        ASSERT_EQ(bitmap.height(), h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                ASSERT_EQ(bitmap.pixel(x, y), colour(x, y)) << x << ", " << y;
+            }
+        }
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+TEST_F(BitmapLoading, ReadsWindowsBitmapsToTheirPixels) {
+    struct Valid {
+        const char* name;
+        QByteArray bytes;
+        int w, h;
+        ColourAt colour;
+    };
+    const Valid cases[] = {
+        {"TrueColour80x21", TrueColourBmp(80, 21, Gradient), 80, 21, Gradient},
+        {"TrueColourTopDown", TrueColourBmp(80, 21, Gradient, true), 80, 21, Gradient},
+        {"TrueColourPaddedRows", TrueColourBmp(5, 3, Gradient), 5, 3, Gradient},
+        {"WidestAccepted", TrueColourBmp(kMaxBitmapSide, 1, Gradient), kMaxBitmapSide, 1, Gradient},
+        {"Paletted", PalettedBmp(), 7, 3, [](int x, int y) { return kFour[(x + y) % 4]; }},
+        {"Monochrome", MonochromeBmp(), 10, 2,
+         [](int x, int y) { return (x + y) % 3 == 0 ? clWhite : clBlack; }},
+        {"RunLength", RunLengthBmp(), 6, 2,
+         [](int x, int y) { return y == 1 ? kFour[1] : kFour[x < 3 ? x : 3]; }},
+    };
+    for (const Valid& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("picture.bmp", c.bytes);
+        TBitmap bitmap;
+        ASSERT_EQ(LoadError(bitmap, "picture.bmp"), "");
+        ExpectPixels(bitmap, c.w, c.h, c.colour);
+    }
+}
+
+TEST_F(BitmapLoading, FilesThatCannotBeOpenedGiveTheFileOpenError) {
+    ASSERT_EQ(::mkdir("sinus_light.bmp", 0755), 0);
+    ASSERT_EQ(::mkfifo("genshum_gray.bmp", 0644), 0);  // must not wait for a writer
+    ASSERT_EQ(::symlink("/dev/zero", "otkl_dark.bmp"), 0);
+    ASSERT_EQ(::symlink("nowhere.bmp", "rassh_dark.bmp"), 0);
+    for (const char* name : {"ou_light.bmp", "sinus_light.bmp", "genshum_gray.bmp", "otkl_dark.bmp",
+                             "rassh_dark.bmp"}) {
+        SCOPED_TRACE(name);
+        TBitmap bitmap;
+        EXPECT_EQ(LoadError(bitmap, name), std::string("Cannot open file ") + name);
+    }
+}
+
+TEST_F(BitmapLoading, AFileWithoutReadPermissionGivesTheFileOpenError) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads any file whatever its permissions";
+    }
+    Write("szhim_dark.bmp", TrueColourBmp(80, 21, Gradient));
+    ASSERT_EQ(::chmod("szhim_dark.bmp", 0), 0);
+    TBitmap bitmap;
+    EXPECT_EQ(LoadError(bitmap, "szhim_dark.bmp"), "Cannot open file szhim_dark.bmp");
+}
+
+TEST_F(BitmapLoading, FilesThatAreNoCompleteSaneBitmapAreNotValid) {
+    const QByteArray good = TrueColourBmp(80, 21, Gradient);
+    const QByteArray fullRow(4100 * 3, '\x40');  // one row of 4097 or 4100 pixels
+    const QByteArray onePixel(4, '\0');          // a row of one pixel at 24 bits
+    struct Invalid {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Invalid cases[] = {
+        {"Empty", {}},
+        {"PngRenamed", PngBytes()},
+        {"Text", "BM is where a bitmap starts, but this is text"},
+        {"PixelDataOneByteShort", good.left(good.size() - 1)},
+        {"HeadersOnly", good.left(54)},
+        {"WrongSignature", Bmp({.width = 1, .height = 1, .signature = "BA"}, {}, onePixel)},
+        {"UnknownHeaderSize", Bmp({.width = 1, .height = 1, .headerSize = 52}, {}, onePixel)},
+        {"ZeroWidth", Bmp({.width = 0, .height = 1}, {}, onePixel)},
+        {"ZeroHeight", Bmp({.width = 1, .height = 0}, {}, onePixel)},
+        {"WiderThanAnySaneButton", Bmp({.width = kMaxBitmapSide + 1, .height = 1}, {}, fullRow)},
+        {"HugeWidthPromised", Bmp({.width = 2000000000, .height = 2000000000}, {}, onePixel)},
+        {"HugeTopDownHeight", Bmp({.width = 1, .height = -2147483647 - 1}, {}, onePixel)},
+        {"SevenBitsPerPixel", Bmp({.width = 1, .height = 1, .bits = 7}, {}, onePixel)},
+        {"TwoPlanes", Bmp({.width = 1, .height = 1, .planes = 2}, {}, onePixel)},
+        {"RunLengthOnTrueColour",
+         Bmp({.width = 1, .height = 1, .compression = 1}, {}, QByteArray("\0\1", 2))},
+        {"RunLengthCutShort", RunLengthBmp(2)},
+        {"RunLengthTopDown",
+         Bmp({.width = 6, .height = -2, .bits = 8, .compression = 1, .colorsUsed = 4},
+             Palette(kFour), QByteArray(kRunLength, sizeof kRunLength))},
+        {"ColourTableTooLarge", Bmp({.width = 1, .height = 1, .bits = 8, .colorsUsed = 300},
+                                    QByteArray(1200, '\0'), onePixel)},
+        {"DataOffsetPastTheEnd", Bmp({.width = 1, .height = 1, .dataOffset = 58}, {}, onePixel)},
+    };
+    for (const Invalid& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("pikosr_light.bmp", c.bytes);
+        TBitmap bitmap;
+        EXPECT_EQ(LoadError(bitmap, "pikosr_light.bmp"), "Bitmap image is not valid");
+        EXPECT_TRUE(bitmap.isEmpty());
+    }
+}
+
+TEST_F(BitmapLoading, AFailedLoadKeepsThePictureLoadedBefore) {
+    Write("szhim_light.bmp", TrueColourBmp(80, 21, Gradient));
+    Write("rassh_light.bmp", TrueColourBmp(80, 21, Gradient).left(100));
+    TBitmap bitmap;
+    ASSERT_EQ(LoadError(bitmap, "szhim_light.bmp"), "");
+    EXPECT_EQ(LoadError(bitmap, "rassh_light.bmp"), "Bitmap image is not valid");
+    ExpectPixels(bitmap, 80, 21, Gradient);
+    EXPECT_EQ(LoadError(bitmap, "missing.bmp"), "Cannot open file missing.bmp");
+    ExpectPixels(bitmap, 80, 21, Gradient);
+}
+
+TEST_F(BitmapLoading, ReadsTheFileAgainAtEveryLoad) {
+    TBitmap bitmap;
+    Write("ou_dark.bmp", TrueColourBmp(80, 21, Gradient));
+    ASSERT_EQ(LoadError(bitmap, "ou_dark.bmp"), "");
+    const ColourAt other = [](int x, int y) { return RGBColor(y, x, 7); };
+    Write("ou_dark.bmp", TrueColourBmp(3, 2, other));
+    ASSERT_EQ(LoadError(bitmap, "ou_dark.bmp"), "");
+    ExpectPixels(bitmap, 3, 2, other);
+}
+
+TEST_F(BitmapLoading, AFileLockedByAWriterIsStillReadAndNoLockOutlivesTheLoad) {
+    Write("otkl_light.bmp", TrueColourBmp(80, 21, Gradient));
+    const int writer = ::open("otkl_light.bmp", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+    TBitmap bitmap;
+    EXPECT_EQ(LoadError(bitmap, "otkl_light.bmp"), "");
+    ExpectPixels(bitmap, 80, 21, Gradient);
+    ASSERT_EQ(::flock(writer, LOCK_UN), 0);
+    EXPECT_EQ(LoadError(bitmap, "otkl_light.bmp"), "");
+    // The loader's shared lock went with its descriptor: a writer can lock at once again.
+    EXPECT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+    ::close(writer);
+}
+
+}  // namespace
+}  // namespace vetrel::platform
