@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -17,6 +16,7 @@
 #include <functional>
 #include <set>
 
+#include "platform/controls.h"
 #include "reference/about1.h"
 #include "reference/metodichka.h"
 
@@ -172,10 +172,9 @@ TEST_F(AboutBox, ControlsAreLaidOutInStackingOrderWithTheirFonts) {
         EXPECT_EQ(control->focusPolicy() != Qt::NoFocus, name == QLatin1String("OKButton"))
             << "only the button takes the focus";
     }
-    auto* bevel = Control<QFrame>(box, "Bevel1");
+    auto* bevel = Control<vetrel::platform::TBevel>(box, "Bevel1");
     ASSERT_NE(bevel, nullptr);
-    EXPECT_EQ(bevel->frameShape(), QFrame::Box);
-    EXPECT_EQ(bevel->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(bevel->shape(), vetrel::platform::TBevel::frame);
     auto* label6 = Control<QLabel>(box, "Label6");
     ASSERT_NE(label6, nullptr);
     EXPECT_TRUE(label6->alignment().testFlag(Qt::AlignHCenter));
