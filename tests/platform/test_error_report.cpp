@@ -180,25 +180,24 @@ TEST(ErrorBox, IsACriticalMessageBoxWithTitleTextAndOk) {
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(1);
 
-    // Should the box not be found as expected, give up after a while rather than hang.
+    // Should the boxes not be found and closed as expected, close whatever is open after a
+    // while rather than hang.
     bool gaveUp = false;
     QTimer patience;
-    patience.setSingleShot(true);
-    QObject::connect(&patience, &QTimer::timeout, [&] { gaveUp = true; });
+    QObject::connect(&patience, &QTimer::timeout, [&] {
+        gaveUp = true;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* any = qobject_cast<QMessageBox*>(w); any != nullptr && any->isVisible()) {
+                any->done(0);
+            }
+        }
+    });
     patience.start(20000);
 
     int boxesClosed = 0;
     QTimer finder;
     QObject::connect(&finder, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (gaveUp) {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* any = qobject_cast<QMessageBox*>(w); any != nullptr && any->isVisible()) {
-                    any->done(0);
-                }
-            }
-            return;
-        }
         if (box == nullptr || !box->isVisible()) {
             return;
         }
@@ -231,6 +230,7 @@ TEST(ErrorBox, IsACriticalMessageBoxWithTitleTextAndOk) {
     ReportError(QStringLiteral("Cannot open file sinus_light.bmp"));
     finder.stop();
     ticker.stop();
+    patience.stop();
 
     ASSERT_FALSE(gaveUp);
     ASSERT_TRUE(seen.found);
