@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QImage>
+#include <QRgb>
+#include <QString>
+
+#include <array>
+
+namespace vetrel::pictures {
+
+// The block diagram: 463 x 218 pixels in white, black and orange only.
+inline constexpr int kDiagramWidth = 463;
+inline constexpr int kDiagramHeight = 218;
+inline constexpr QRgb kWhite = 0xFFFFFFFF;
+inline constexpr QRgb kBlack = 0xFF000000;
+inline constexpr QRgb kOrange = 0xFFFFCC99;  // 255, 204, 153: the boxes' field
+
+// Every box and every button picture is 80 x 21: a frame around a 78 x 19 field.
+inline constexpr int kBoxWidth = 80;
+inline constexpr int kBoxHeight = 21;
+
+// lit: the chosen signal or device, a running noise generator; dim: not chosen, or stopped;
+// grey: the noise generator while it cannot be switched.
+enum class Look { Lit, Dim, Grey };
+
+struct ButtonFile {
+    const char* name;   // bare file name, as the program reads it
+    const char* label;  // UTF-8; '\n' splits a two-line label
+    Look look;
+};
+
+inline constexpr std::array<ButtonFile, 17> kButtonFiles{{
+    {"sinus_light.bmp", "Синус", Look::Lit},
+    {"sinus_dark.bmp", "Синус", Look::Dim},
+    {"radioimp_light.bmp", "Радиоимпульс", Look::Lit},
+    {"radioimp_dark.bmp", "Радиоимпульс", Look::Dim},
+    {"otkl_light.bmp", "Отключено", Look::Lit},
+    {"otkl_dark.bmp", "Отключено", Look::Dim},
+    {"ou_light.bmp", "Ограничитель\nуровня", Look::Lit},
+    {"ou_dark.bmp", "Ограничитель\nуровня", Look::Dim},
+    {"szhim_light.bmp", "Сжиматель", Look::Lit},
+    {"szhim_dark.bmp", "Сжиматель", Look::Dim},
+    {"rassh_light.bmp", "Расширитель", Look::Lit},
+    {"rassh_dark.bmp", "Расширитель", Look::Dim},
+    {"pikosr_light.bmp", "Пикосрезатель", Look::Lit},
+    {"pikosr_dark.bmp", "Пикосрезатель", Look::Dim},
+    {"genshum_light.bmp", "Генератор\nшума", Look::Lit},
+    {"genshum_dark.bmp", "Генератор\nшума", Look::Dim},
+    {"genshum_gray.bmp", "Генератор\nшума", Look::Grey},
+}};
+
+// Registers the lettering's font files with the application's font database; needs a
+// QGuiApplication. Returns false and sets `error` when a file cannot be loaded or is not used
+// for the lettering.
+bool LoadLetteringFonts(QString& error);
+
+// Both need LoadLetteringFonts first. The result depends only on the font files and is the same
+// on every run.
+QImage DrawDiagram();
+QImage DrawButton(const QString& label, Look look);
+
+}  // namespace vetrel::pictures

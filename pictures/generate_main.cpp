@@ -1,0 +1,60 @@
+// vetrel-pictures OUTPUT_DIR: draws the block diagram (diagram.bmp) and the seventeen button
+// pictures into OUTPUT_DIR. The output depends only on the font files, so a rerun reproduces the
+// committed pictures byte for byte.
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+#include "pictures/artwork.h"
+#include "pictures/bmp_file.h"
+
+namespace {
+
+bool WriteFile(const QDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
+        std::fprintf(stderr, "vetrel-pictures: cannot write %s: %s\n", qPrintable(file.fileName()),
+                     qPrintable(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Drawing needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: vetrel-pictures OUTPUT_DIR\n");
+        return 2;
+    }
+    const QDir dir(args.at(1));
+    if (!dir.exists()) {
+        std::fprintf(stderr, "vetrel-pictures: no directory %s\n", qPrintable(args.at(1)));
+        return 1;
+    }
+    QString error;
+    if (!vetrel::pictures::LoadLetteringFonts(error)) {
+        std::fprintf(stderr, "vetrel-pictures: %s\n", qPrintable(error));
+        return 1;
+    }
+    using vetrel::pictures::EncodeBmp24;
+    if (!WriteFile(dir, QStringLiteral("diagram.bmp"),
+                   EncodeBmp24(vetrel::pictures::DrawDiagram()))) {
+        return 1;
+    }
+    for (const auto& button : vetrel::pictures::kButtonFiles) {
+        const QImage picture =
+            vetrel::pictures::DrawButton(QString::fromUtf8(button.label), button.look);
+        if (!WriteFile(dir, QString::fromLatin1(button.name), EncodeBmp24(picture))) {
+            return 1;
+        }
+    }
+    return 0;
+}
