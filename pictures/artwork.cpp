@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace vetrel::pictures {
@@ -162,6 +163,18 @@ void DrawBox(QImage& image, int left, int top, const QString& label, const BoxSt
     for (const QString& text : texts) {
         lines.push_back(RenderLine(text));
     }
+    int total = 0;
+    for (const InkLine& line : lines) {
+        if (line.width == 0 || line.width > kFieldW) {
+            throw std::runtime_error("a label line is empty or wider than its box");
+        }
+        total += line.height;
+    }
+    constexpr int kLineGap = 1;
+    total += kLineGap * static_cast<int>(lines.size() - 1);
+    if (total > kFieldH) {
+        throw std::runtime_error("a label is taller than its box");
+    }
     if (lines.size() == 1) {
         const InkLine& line = lines.front();
         const int x = left + 1 + (kFieldW - line.width) / 2;
@@ -169,13 +182,7 @@ void DrawBox(QImage& image, int left, int top, const QString& label, const BoxSt
         Stamp(image, line, x, y, style.lettering);
         return;
     }
-    constexpr int kLineGap = 1;
-    int total = 0;
-    for (const InkLine& line : lines) {
-        total += line.height;
-    }
-    total += kLineGap * static_cast<int>(lines.size() - 1);
-    int y = top + 1 + std::max(0, (kFieldH - total) / 2);
+    int y = top + 1 + (kFieldH - total) / 2;
     for (const InkLine& line : lines) {
         const int x = left + 1 + (kFieldW - line.width) / 2;
         Stamp(image, line, x, y, style.lettering);
@@ -238,7 +245,7 @@ constexpr DiagramBox kDiagramBoxes[] = {
 
 }  // namespace
 
-bool LoadLetteringFonts(QString& error) {
+bool LoadLetteringFont(QString& error) {
     const QString file = QString::fromLatin1(kLetteringFontFile);
     const int id = QFontDatabase::addApplicationFont(file);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);

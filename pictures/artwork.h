@@ -49,13 +49,13 @@ inline constexpr std::array<ButtonFile, 17> kButtonFiles{{
     {"genshum_gray.bmp", "Генератор\nшума", Look::Grey},
 }};
 
-// Registers the lettering's font files with the application's font database; needs a
-// QGuiApplication. Returns false and sets `error` when a file cannot be loaded or is not used
-// for the lettering.
-bool LoadLetteringFonts(QString& error);
+// Registers the lettering's font file with the application's font database; needs a
+// QGuiApplication. Returns false and sets `error` when the file cannot be loaded or would not be
+// the font drawn.
+bool LoadLetteringFont(QString& error);
 
-// Both need LoadLetteringFonts first. The result depends only on the font files and is the same
-// on every run.
+// Both need LoadLetteringFont first. The result depends only on the font file and is the same
+// on every run. Throw std::runtime_error when a label does not fit its box.
 QImage DrawDiagram();
 QImage DrawButton(const QString& label, Look look);
 

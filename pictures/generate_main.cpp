@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <exception>
 
 #include "pictures/artwork.h"
 #include "pictures/bmp_file.h"
@@ -40,21 +41,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     QString error;
-    if (!vetrel::pictures::LoadLetteringFonts(error)) {
+    if (!vetrel::pictures::LoadLetteringFont(error)) {
         std::fprintf(stderr, "vetrel-pictures: %s\n", qPrintable(error));
         return 1;
     }
     using vetrel::pictures::EncodeBmp24;
-    if (!WriteFile(dir, QStringLiteral("diagram.bmp"),
-                   EncodeBmp24(vetrel::pictures::DrawDiagram()))) {
-        return 1;
-    }
-    for (const auto& button : vetrel::pictures::kButtonFiles) {
-        const QImage picture =
-            vetrel::pictures::DrawButton(QString::fromUtf8(button.label), button.look);
-        if (!WriteFile(dir, QString::fromLatin1(button.name), EncodeBmp24(picture))) {
+    try {
+        if (!WriteFile(dir, QStringLiteral("diagram.bmp"),
+                       EncodeBmp24(vetrel::pictures::DrawDiagram()))) {
             return 1;
         }
+        for (const auto& button : vetrel::pictures::kButtonFiles) {
+            const QImage picture =
+                vetrel::pictures::DrawButton(QString::fromUtf8(button.label), button.look);
+            if (!WriteFile(dir, QString::fromLatin1(button.name), EncodeBmp24(picture))) {
+                return 1;
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vetrel-pictures: %s\n", e.what());
+        return 1;
     }
     return 0;
 }
