@@ -9,13 +9,13 @@
 #include <exception>
 
 #include "model/levels.h"
-#include "panel/layout_fonts.h"
 #include "panel/oscilloscope.h"
 #include "panel/readouts.h"
 #include "panel/switches.h"
 #include "pictures/diagram.h"
 #include "platform/error_report.h"
 #include "platform/image.h"
+#include "platform/stored_layout.h"
 #include "reference/about1.h"
 #include "reference/metodichka.h"
 
@@ -43,7 +43,7 @@ constexpr int kRefreshIntervalMs = 200;
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Form1 = this;
     setupUi(this);
-    ApplyLayoutFonts(this);
+    platform::ApplyFontPixelSizes(this);
     Image1->setPicture(pictures::LoadDiagram());
 
     // A fixed single border: a title bar with the system menu and minimise, no maximise.

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "reference/stored_layout.h"
+#include "platform/stored_layout.h"
 #include "ui_about1.h"
 
 namespace {
@@ -27,8 +27,8 @@ QPoint OwnerFormCenter(const QRect& ownerOuter, const QSize& outer) {
 TAboutBox::TAboutBox(QWidget* mainWindow)
     : ui_(std::make_unique<Ui::TAboutBox>()), mainWindow_(mainWindow) {
     ui_->setupUi(this);
-    ApplyFontPixelSizes(this);
-    ApplyAutoSize(this);
+    platform::ApplyFontPixelSizes(this);
+    platform::ApplyAutoSize(this);
     // Dialog border: fixed size, a title bar with the close box alone (no minimise, maximise or
     // context help button).
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

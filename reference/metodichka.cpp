@@ -5,14 +5,14 @@
 #include <QShowEvent>
 #include <QWindow>
 
-#include "reference/stored_layout.h"
+#include "platform/stored_layout.h"
 #include "ui_metodichka.h"
 
 namespace vetrel::reference {
 
 TForm2::TForm2() : ui_(std::make_unique<Ui::TForm2>()) {
     ui_->setupUi(this);
-    ApplyFontPixelSizes(this);
+    platform::ApplyFontPixelSizes(this);
     // A tool window with a narrow title bar and the close box alone.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);

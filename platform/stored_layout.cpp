@@ -1,4 +1,4 @@
-#include "reference/stored_layout.h"
+#include "platform/stored_layout.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -7,7 +7,7 @@
 
 #include <limits>
 
-namespace vetrel::reference {
+namespace vetrel::platform {
 
 namespace {
 
@@ -54,4 +54,4 @@ void ApplyAutoSize(QWidget* root) {
     }
 }
 
-}  // namespace vetrel::reference
+}  // namespace vetrel::platform

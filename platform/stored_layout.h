@@ -3,7 +3,7 @@
 class QLabel;
 class QWidget;
 
-namespace vetrel::reference {
+namespace vetrel::platform {
 
 // Qt Designer stores font sizes in points only, while the window layouts give character heights
 // in pixels (the same at every screen density). The layouts keep them in the dynamic property
@@ -19,4 +19,4 @@ void FitLabelToText(QLabel* label);
 // FitLabelToText for every label under `root` marked "autoSize".
 void ApplyAutoSize(QWidget* root);
 
-}  // namespace vetrel::reference
+}  // namespace vetrel::platform
