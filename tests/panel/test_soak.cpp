@@ -38,7 +38,7 @@ TEST_F(PanelTest, HundredThousandTicksThroughEverySetting) {
     const int frequencies[] = {20, 8000, 20000, 999999, -99999, 0};
     const int thresholds[] = {-40, -10, 0, 40};
     constexpr int kTicks = 100000;
-    long residentAfterWarmUp = 0;
+    [[maybe_unused]] long residentAfterWarmUp = 0;
     for (int i = 0; i < kTicks; ++i) {
         Bench.DeviceKind = static_cast<model::DeviceKind>(i % 6);
         Bench.SignalMode = static_cast<model::SignalMode>((i / 6) % 3);
