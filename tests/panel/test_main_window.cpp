@@ -250,6 +250,9 @@ struct MissingPicture {
     bool offLit;
 };
 
+// Names the row in test output.
+void PrintTo(const MissingPicture& row, std::ostream* os) { *os << row.name; }
+
 class MissingStartPicture : public PanelTest,
                             public ::testing::WithParamInterface<MissingPicture> {};
 

@@ -78,6 +78,9 @@ struct ReadoutRow {
     const char* voltageText;  // with a decimal comma
 };
 
+// Names the row in test output.
+void PrintTo(const ReadoutRow& row, std::ostream* os) { *os << row.name; }
+
 const ReadoutRow kReadouts[] = {
     {"OffAtZero", model::dkOff, model::smSine, 0, false, "0", "0,775"},
     {"OffAtForty", model::dkOff, model::smSine, 40, false, "40", "77,5"},

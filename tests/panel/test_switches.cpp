@@ -37,6 +37,9 @@ struct DeviceRow {
     const char* noiseFile;
 };
 
+// Names the row in test output.
+void PrintTo(const DeviceRow& row, std::ostream* os) { *os << row.name; }
+
 const std::vector<DeviceRow>& DeviceRows() {
     static const std::vector<DeviceRow> rows = {
         {"Limiter",
@@ -110,6 +113,9 @@ struct SignalRow {
     const char* litFile;
     bool controlsEnabled;
 };
+
+// Names the row in test output.
+void PrintTo(const SignalRow& row, std::ostream* os) { *os << row.name; }
 
 const SignalRow kSignalRows[] = {
     {"Sine", &TForm1::RadioButton6Click, model::smSine, "Image10", "sinus_light.bmp", true},
