@@ -34,8 +34,8 @@ std::int8_t SignOf(double x);
 constexpr std::int32_t kFarOff = 1 << 30;
 
 // Receives each point of the trace: column c (1 to W - 2, in order) and its row (rows count
-// downward from the screen's top edge). It is called as soon as the column is computed, when
-// EnvelopeOffset and EnvelopeTarget already hold what that column left.
+// downward from the screen's top edge). When it is called, EnvelopeOffset and EnvelopeTarget
+// hold what that column left. The redraw reads the record's settings once, at its start.
 using TraceSink = std::function<void(std::int32_t c, std::int32_t row)>;
 
 // Synthesises one redraw of the oscilloscope trace on a W x H screen.

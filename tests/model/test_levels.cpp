@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "model/bench_state.h"
@@ -25,6 +26,10 @@ struct LevelCase {
     double voltage;   // OutputVoltage, V, to six decimals; kUnchecked where none is given
     double voltageRelative = 0.0;  // relative tolerance instead, for the extreme voltages
 };
+
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Levels : public ::testing::TestWithParam<LevelCase> {};
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,10 @@ struct RowsCase {
     Setting setting;
     std::vector<std::pair<int, int>> rows;  // (column, row)
 };
+
+void PrintTo(const RowsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TraceRows : public ::testing::TestWithParam<RowsCase> {};
 
@@ -138,6 +143,10 @@ struct HandOnCase {
     double timePerDiv;
     std::vector<std::pair<int, bool>> changes;  // (column, high) where the phase turns
 };
+
+void PrintTo(const HandOnCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EnvelopeHandOn : public ::testing::TestWithParam<HandOnCase> {};
 
