@@ -11,11 +11,12 @@
 namespace vetrel::panel::testing {
 namespace {
 
-using Handler = void (TForm1::*)(QObject*);
+// A click handler of the main window, called as the picture button's click calls it.
+using Handler = void (*)(TForm1*);
 
 class Switches : public PanelTest {
 protected:
-    void Click(Handler handler) { (form_->*handler)(nullptr); }
+    void Click(Handler handler) { handler(form_); }
 
     // A real click at the middle of the box at (left, top) of the client area: whatever lies
     // topmost there receives it.
@@ -38,37 +39,39 @@ struct DeviceRow {
 };
 
 // Names the row in test output.
-void PrintTo(const DeviceRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const DeviceRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const std::vector<DeviceRow>& DeviceRows() {
     static const std::vector<DeviceRow> rows = {
         {"Limiter",
-         &TForm1::RadioButton1Click,
+         [](TForm1* f) { f->RadioButton1Click(nullptr); },
          model::dkLimiter,
          {{"Image2", "ou_light.bmp"}},
          "genshum_gray.bmp"},
         {"Compressor",
-         &TForm1::RadioButton2Click,
+         [](TForm1* f) { f->RadioButton2Click(nullptr); },
          model::dkCompressor,
          {{"Image3", "szhim_light.bmp"}},
          "genshum_gray.bmp"},
         {"Expander",
-         &TForm1::RadioButton3Click,
+         [](TForm1* f) { f->RadioButton3Click(nullptr); },
          model::dkExpander,
          {{"Image4", "rassh_light.bmp"}},
          "genshum_gray.bmp"},
         {"PeakClipper",
-         &TForm1::RadioButton4Click,
+         [](TForm1* f) { f->RadioButton4Click(nullptr); },
          model::dkPeakClipper,
          {{"Image5", "pikosr_light.bmp"}},
          "genshum_gray.bmp"},
         {"Compander",
-         &TForm1::RadioButton5Click,
+         [](TForm1* f) { f->RadioButton5Click(nullptr); },
          model::dkCompander,
          {{"Image6", "szhim_light.bmp"}, {"Image8", "rassh_light.bmp"}},
          "genshum_dark.bmp"},
         {"Off",
-         &TForm1::RadioButton8Click,
+         [](TForm1* f) { f->RadioButton8Click(nullptr); },
          model::dkOff,
          {{"Image7", "otkl_light.bmp"}},
          "genshum_dark.bmp"},
@@ -115,13 +118,17 @@ struct SignalRow {
 };
 
 // Names the row in test output.
-void PrintTo(const SignalRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const SignalRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const SignalRow kSignalRows[] = {
-    {"Sine", &TForm1::RadioButton6Click, model::smSine, "Image10", "sinus_light.bmp", true},
-    {"RadioPulse", &TForm1::RadioButton7Click, model::smRadioPulse, "Image11", "radioimp_light.bmp",
-     true},
-    {"Off", &TForm1::RadioButton9Click, model::smOff, "Image12", "otkl_light.bmp", false},
+    {"Sine", [](TForm1* f) { f->RadioButton6Click(nullptr); }, model::smSine, "Image10",
+     "sinus_light.bmp", true},
+    {"RadioPulse", [](TForm1* f) { f->RadioButton7Click(nullptr); }, model::smRadioPulse, "Image11",
+     "radioimp_light.bmp", true},
+    {"Off", [](TForm1* f) { f->RadioButton9Click(nullptr); }, model::smOff, "Image12",
+     "otkl_light.bmp", false},
 };
 
 class SignalClick : public Switches, public ::testing::WithParamInterface<SignalRow> {};
