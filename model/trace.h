@@ -28,8 +28,9 @@ std::int8_t SignOf(double x);
 // row are held within -kFarOff..kFarOff pixels: a value that would lie beyond (the expander at
 // high levels gives amplitudes up to about 10^201 pixels) is set to the bound with its sign, at
 // each rounding and after each integer sum. Such a point stays more than 10^8 rows off a
-// 193-pixel screen at every sensitivity (0.5 to 2 V per division) and never wraps onto it;
-// a line to it from a neighbouring column shows the same pixels as a line to the true point.
+// 193-pixel screen at every sensitivity (0.5 to 2 V per division) and never wraps onto it; a
+// line toward it from the neighbouring column, which steps across at its vertical midpoint,
+// lights the same screen pixels as a line toward the true point would.
 // The bound leaves room for a sum of two such values in 32 bits.
 constexpr std::int32_t kFarOff = 1 << 30;
 
