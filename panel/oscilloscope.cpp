@@ -13,13 +13,7 @@ namespace {
 
 constexpr platform::TColor kScreenColor = 0x365230;  // a dark green: red 48, green 82, blue 54
 
-}  // namespace
-
-void DrawGrid() {
-    platform::TImage* screen = Form1->OscImage;
-    platform::TCanvas& canvas = screen->canvas();
-    const int W = screen->width();
-    const int H = screen->height();
+void DrawGridOn(platform::TCanvas& canvas, int W, int H) {
     canvas.setPenStyle(platform::TPenStyle::psDot);
     canvas.setPenColor(platform::clBlack);
     for (int i = 0; i <= 6; ++i) {
@@ -36,19 +30,28 @@ void DrawGrid() {
     canvas.setPenColor(platform::clWhite);
 }
 
-void DrawTrace() {
-    platform::TImage* screen = Form1->OscImage;
-    platform::TCanvas& canvas = screen->canvas();
-    const int W = screen->width();
-    const int H = screen->height();
+}  // namespace
+
+void DrawOscilloscope(platform::TCanvas& canvas, int W, int H, model::BenchState& bench,
+                      model::NoiseGenerator& noise) {
     canvas.setBrushColor(kScreenColor);
     canvas.FillRect(0, 0, W, H);
-    DrawGrid();
+    DrawGridOn(canvas, W, H);
     canvas.MoveTo(0, static_cast<int>(std::trunc(H / 2.0)));
-    model::SynthesizeTrace(Bench, Noise, W, H, [&canvas](std::int32_t c, std::int32_t row) {
+    model::SynthesizeTrace(bench, noise, W, H, [&canvas](std::int32_t c, std::int32_t row) {
         canvas.setPenColor(platform::clWhite);
         canvas.LineTo(c, row);
     });
+}
+
+void DrawGrid() {
+    platform::TImage* screen = Form1->OscImage;
+    DrawGridOn(screen->canvas(), screen->width(), screen->height());
+}
+
+void DrawTrace() {
+    platform::TImage* screen = Form1->OscImage;
+    DrawOscilloscope(screen->canvas(), screen->width(), screen->height(), Bench, Noise);
 }
 
 }  // namespace vetrel::panel
