@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds and starts the bench. Installs the Debian packages it lacks first (make included), so a
+# fresh Debian 12 machine needs nothing else. Extra arguments are passed to make (BUILD_DIR=...).
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps
+exec make run "$@"

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite. Installs the Debian packages it lacks first (make
+# included). Extra arguments are passed to make (BUILD_DIR=..., SANITIZE=ON, ...).
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps
+exec make test "$@"
