@@ -1,8 +1,13 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "panel/program.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The program's icon for its windows and the task bar (the same picture as the installed
+    // icon theme's).
+    Q_INIT_RESOURCE(icons);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vetrel_64.png")));
     return vetrel::panel::RunProgram();
 }

@@ -7,6 +7,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -243,6 +246,185 @@ constexpr DiagramBox kDiagramBoxes[] = {
     {"Генератор\nшума", 315, 162},
 };
 
+// The icon's scene lies on a grid of 256 x 256 units, y downward. Each pixel is sampled at an
+// even grid of points; a point takes the colour of the topmost shape that covers it, or none,
+// and the pixel is the mean of its points, in integers. Nothing but this arithmetic decides a
+// pixel, so the pictures do not depend on a rasteriser.
+constexpr double kIconUnits = 256.0;
+
+struct Rgb {
+    int r;
+    int g;
+    int b;
+};
+
+Rgb Mix(Rgb from, Rgb to, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    auto channel = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+    return {channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b)};
+}
+
+bool InRoundedRect(double x, double y, double x0, double y0, double x1, double y1, double radius) {
+    if (x < x0 || x > x1 || y < y0 || y > y1) {
+        return false;
+    }
+    const double dx = x - std::clamp(x, x0 + radius, x1 - radius);
+    const double dy = y - std::clamp(y, y0 + radius, y1 - radius);
+    return dx * dx + dy * dy <= radius * radius;
+}
+
+bool InCircle(double x, double y, double cx, double cy, double radius) {
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+}
+
+double SegmentDistance2(double x, double y, double ax, double ay, double bx, double by) {
+    const double vx = bx - ax, vy = by - ay;
+    const double length2 = vx * vx + vy * vy;
+    double t = length2 > 0 ? ((x - ax) * vx + (y - ay) * vy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double dx = x - (ax + t * vx), dy = y - (ay + t * vy);
+    return dx * dx + dy * dy;
+}
+
+// Body, screen and lamp, in units.
+constexpr double kBodyX0 = 12, kBodyY0 = 28, kBodyX1 = 244, kBodyY1 = 228, kBodyRadius = 26;
+constexpr double kScreenX0 = 30, kScreenY0 = 44, kScreenX1 = 226, kScreenY1 = 172;
+constexpr double kScreenRadius = 12;
+constexpr double kGridStep = 24, kGridCentreX = 128, kGridCentreY = 108;
+constexpr double kTraceX0 = 40, kTraceX1 = 216, kTraceStep = 0.5, kTraceSwing = 44;
+constexpr double kKnobY = 200, kKnobRadius = 15;
+constexpr double kKnobX[] = {62, 110};
+constexpr double kLampX0 = 150, kLampY0 = 189, kLampX1 = 218, kLampY1 = 211;
+
+constexpr Rgb kIconEdge{22, 25, 30};
+constexpr Rgb kBodyTop{88, 96, 108};
+constexpr Rgb kBodyBottom{50, 56, 66};
+constexpr Rgb kScreenCentre{28, 66, 44};
+constexpr Rgb kScreenRim{10, 30, 20};
+constexpr Rgb kGraticule{52, 100, 70};
+constexpr Rgb kTraceGlow{64, 132, 44};
+constexpr Rgb kTrace{176, 255, 48};  // the lit buttons' field
+constexpr Rgb kKnobFace{190, 194, 200};
+constexpr Rgb kKnobShade{120, 126, 134};
+
+class IconScene {
+public:
+    explicit IconScene(int size)
+        : pixel_(kIconUnits / size),
+          edge_(std::max(3.0, 0.6 * pixel_)),
+          lampFrame_(size >= 32 ? edge_ : 0.0),
+          grid_(size >= 48 ? 2 : (size >= 32 ? 1 : 0)),
+          knobs_(size >= 24),
+          glow_(size >= 32),
+          traceHalfWidth_(std::max(4.0, 0.75 * pixel_)),
+          gridHalfWidth_(std::max(1.2, 0.5 * pixel_)) {
+        // The radio pulse steps from full to half swing at the middle of the screen, a zero
+        // crossing; the regulator's gain then recovers, and the swing settles above half.
+        // Fewer periods at the small sizes, so that the trace stays a wave.
+        const int periods = size <= 24 ? 2 : (size <= 48 ? 3 : 4);
+        const int steps = static_cast<int>(std::lround((kTraceX1 - kTraceX0) / kTraceStep));
+        for (int i = 0; i <= steps; ++i) {
+            const double t = static_cast<double>(i) / steps;
+            const double envelope = t <= 0.5 ? 1.0 : 0.72 - 0.32 * std::exp(-(t - 0.5) * 9.0);
+            trace_.push_back(kGridCentreY - kTraceSwing * envelope *
+                                                std::sin(2.0 * std::numbers::pi * periods * t));
+        }
+    }
+
+    std::optional<Rgb> At(double x, double y) const {
+        if (!InRoundedRect(x, y, kBodyX0, kBodyY0, kBodyX1, kBodyY1, kBodyRadius)) {
+            return std::nullopt;
+        }
+        if (!InRoundedRect(x, y, kBodyX0 + edge_, kBodyY0 + edge_, kBodyX1 - edge_, kBodyY1 - edge_,
+                           kBodyRadius - edge_)) {
+            return kIconEdge;
+        }
+        if (InRoundedRect(x, y, kScreenX0, kScreenY0, kScreenX1, kScreenY1, kScreenRadius)) {
+            return Screen(x, y);
+        }
+        if (InRoundedRect(x, y, kScreenX0 - edge_, kScreenY0 - edge_, kScreenX1 + edge_,
+                          kScreenY1 + edge_, kScreenRadius + edge_)) {
+            return kIconEdge;
+        }
+        if (x >= kLampX0 && x <= kLampX1 && y >= kLampY0 && y <= kLampY1) {
+            const bool field = x >= kLampX0 + lampFrame_ && x <= kLampX1 - lampFrame_ &&
+                               y >= kLampY0 + lampFrame_ && y <= kLampY1 - lampFrame_;
+            return field ? kTrace : Rgb{0, 0, 0};
+        }
+        if (knobs_) {
+            for (double knobX : kKnobX) {
+                if (InCircle(x, y, knobX, kKnobY, kKnobRadius)) {
+                    if (!InCircle(x, y, knobX, kKnobY, kKnobRadius - edge_)) {
+                        return kIconEdge;
+                    }
+                    // Lit from above: the face darkens toward its lower edge.
+                    return Mix(kKnobFace, kKnobShade,
+                               (y - (kKnobY - kKnobRadius)) / (2 * kKnobRadius));
+                }
+            }
+        }
+        return Mix(kBodyTop, kBodyBottom, (y - kBodyY0) / (kBodyY1 - kBodyY0));
+    }
+
+private:
+    Rgb Screen(double x, double y) const {
+        if (NearTrace(x, y, traceHalfWidth_)) {
+            return kTrace;
+        }
+        if (glow_ && NearTrace(x, y, traceHalfWidth_ * 2.4)) {
+            return kTraceGlow;
+        }
+        if (OnGraticule(x, y)) {
+            return kGraticule;
+        }
+        const double dx = (x - kGridCentreX) / ((kScreenX1 - kScreenX0) / 2);
+        const double dy = (y - kGridCentreY) / ((kScreenY1 - kScreenY0) / 2);
+        return Mix(kScreenCentre, kScreenRim, (dx * dx + dy * dy) / 2);
+    }
+
+    bool OnGraticule(double x, double y) const {
+        if (grid_ == 0) {
+            return false;
+        }
+        auto onLine = [this](double v, double centre) {
+            const double offset = v - centre;
+            if (grid_ == 1) {
+                return std::abs(offset) <= gridHalfWidth_;
+            }
+            const double nearest = std::round(offset / kGridStep) * kGridStep;
+            return std::abs(offset - nearest) <= gridHalfWidth_;
+        };
+        return onLine(x, kGridCentreX) || onLine(y, kGridCentreY);
+    }
+
+    bool NearTrace(double x, double y, double halfWidth) const {
+        const double limit = halfWidth * halfWidth;
+        const auto count = static_cast<long>(trace_.size());
+        const long first =
+            std::max(0L, static_cast<long>((x - halfWidth - kTraceX0) / kTraceStep) - 1);
+        const long last =
+            std::min(count - 1, static_cast<long>((x + halfWidth - kTraceX0) / kTraceStep) + 1);
+        for (long i = first; i < last; ++i) {
+            const double ax = kTraceX0 + static_cast<double>(i) * kTraceStep;
+            if (SegmentDistance2(x, y, ax, trace_[static_cast<std::size_t>(i)], ax + kTraceStep,
+                                 trace_[static_cast<std::size_t>(i + 1)]) <= limit) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    double pixel_;      // units per pixel
+    double edge_;       // width of outlines
+    double lampFrame_;  // none at the small sizes, where it would hide the lamp
+    int grid_;          // 0: no graticule, 1: centre lines, 2: every division
+    bool knobs_;
+    bool glow_;
+    double traceHalfWidth_;
+    double gridHalfWidth_;
+    std::vector<double> trace_;  // y at kTraceX0 + i * kTraceStep
+};
+
 }  // namespace
 
 bool LoadLetteringFont(QString& error) {
@@ -350,6 +532,55 @@ QImage DrawButton(const QString& label, Look look) {
     DrawBox(image, 0, 0, label, style);
     std::vector<QRgb> palette{style.frame, style.field, style.lettering};
     SnapToPalette(image, palette);
+    return image;
+}
+
+QString IconFileName(int size) {
+    return QStringLiteral("vetrel_%1.png").arg(size);
+}
+
+QImage DrawIcon(int size) {
+    if (size < 1 || size > 1024) {
+        throw std::invalid_argument("an icon size out of 1 to 1024");
+    }
+    const IconScene scene(size);
+    // Points per pixel side: many at the small sizes, where one point is a large share.
+    const int points = std::clamp(1024 / size, 4, 16);
+    const int perPixel = points * points;
+    const double unitsPerPixel = kIconUnits / size;
+    QImage image(size, size, QImage::Format_ARGB32);
+    for (int py = 0; py < size; ++py) {
+        for (int px = 0; px < size; ++px) {
+            int covered = 0;
+            long r = 0, g = 0, b = 0;
+            for (int sy = 0; sy < points; ++sy) {
+                const double y = (py + (sy + 0.5) / points) * unitsPerPixel;
+                for (int sx = 0; sx < points; ++sx) {
+                    const double x = (px + (sx + 0.5) / points) * unitsPerPixel;
+                    if (const std::optional<Rgb> c = scene.At(x, y)) {
+                        ++covered;
+                        r += c->r;
+                        g += c->g;
+                        b += c->b;
+                    }
+                }
+            }
+            if (covered == 0) {
+                image.setPixel(px, py, qRgba(0, 0, 0, 0));
+                continue;
+            }
+            // Colour is the mean over the covered points; alpha the covered share. Rounded
+            // to nearest.
+            auto mean = [covered](long sum) {
+                return static_cast<int>((2 * sum + covered) / (2 * covered));
+            };
+            const int alpha = (2 * 255 * covered + perPixel) / (2 * perPixel);
+            image.setPixel(px, py, qRgba(mean(r), mean(g), mean(b), alpha));
+        }
+    }
+    // A fixed resolution, so that no screen's density is written into the file.
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
     return image;
 }
 

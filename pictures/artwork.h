@@ -49,6 +49,19 @@ inline constexpr std::array<ButtonFile, 17> kButtonFiles{{
     {"genshum_gray.bmp", "Генератор\nшума", Look::Grey},
 }};
 
+// The program's icon: an instrument with an oscilloscope screen whose trace steps down to half
+// its swing and settles, like a regulator after a step of the radio pulse, and a lit lamp in the
+// buttons' lit colour. Drawn at each size the desktop's icon theme is given, with fewer details
+// at the small sizes so that they stay legible.
+inline constexpr std::array<int, 7> kIconSizes{16, 24, 32, 48, 64, 128, 256};
+
+// "vetrel_SIZE.png", the icon's file at one size in the pictures' folder "icons".
+QString IconFileName(int size);
+
+// A square ARGB picture `size` pixels across (1 to 1024), transparent around the instrument's
+// rounded body. Needs no font; the same on every run.
+QImage DrawIcon(int size);
+
 // Registers the lettering's font file with the application's font database; needs a
 // QGuiApplication. Returns false and sets `error` when the file cannot be loaded or would not be
 // the font drawn.

@@ -1,12 +1,16 @@
 // vetrel-pictures OUTPUT_DIR: draws the block diagram (diagram.bmp) and the seventeen button
-// pictures into OUTPUT_DIR. The output depends only on the font files, so a rerun reproduces the
-// committed pictures byte for byte.
+// pictures into OUTPUT_DIR, and the program's icon at every size into OUTPUT_DIR/icons
+// (vetrel_16.png ...). The output depends only on the font files and the PNG library, so a rerun
+// reproduces the committed pictures byte for byte.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageWriter>
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 #include "pictures/artwork.h"
 #include "pictures/bmp_file.h"
@@ -22,6 +26,17 @@ bool WriteFile(const QDir& dir, const QString& name, const QByteArray& bytes) {
         return false;
     }
     return true;
+}
+
+QByteArray EncodePng(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) {
+        throw std::runtime_error("cannot encode a PNG: " + writer.errorString().toStdString());
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -55,6 +70,19 @@ int main(int argc, char** argv) {
             const QImage picture =
                 vetrel::pictures::DrawButton(QString::fromUtf8(button.label), button.look);
             if (!WriteFile(dir, QString::fromLatin1(button.name), EncodeBmp24(picture))) {
+                return 1;
+            }
+        }
+        const QString iconsName = QStringLiteral("icons");
+        if (!dir.mkpath(iconsName)) {
+            std::fprintf(stderr, "vetrel-pictures: cannot make %s\n",
+                         qPrintable(dir.filePath(iconsName)));
+            return 1;
+        }
+        const QDir iconsDir(dir.filePath(iconsName));
+        for (int size : vetrel::pictures::kIconSizes) {
+            if (!WriteFile(iconsDir, vetrel::pictures::IconFileName(size),
+                           EncodePng(vetrel::pictures::DrawIcon(size)))) {
                 return 1;
             }
         }

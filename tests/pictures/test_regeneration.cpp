@@ -1,5 +1,5 @@
 // vetrel-pictures redraws exactly the committed pictures: run into a fresh directory, it writes
-// the same eighteen files, byte for byte.
+// the same eighteen bitmaps and the same icons, byte for byte.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,7 +13,25 @@ namespace {
 
 using namespace vetrel::pictures::testing_support;
 
-TEST(Generator, RedrawsTheCommittedPicturesByteForByte) {
+// Every file of `produced` against the committed file of the same name in the pictures folder's
+// `subdir` ("" or "icons"); a differing file is copied next to the test's output.
+void ExpectSameFiles(const QDir& produced, const QString& subdir, const QStringList& committed) {
+    const QStringList names = produced.entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(names, committed) << "in " << produced.path().toStdString();
+    for (const QString& name : names) {
+        QFile file(produced.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString committedName = subdir.isEmpty() ? name : subdir + QLatin1Char('/') + name;
+        if (file.readAll() != ReadCommittedFile(committedName)) {
+            ADD_FAILURE() << committedName.toStdString() << " differs from the committed file";
+            const QString keep = QDir::current().filePath(QStringLiteral("redrawn_") + name);
+            QFile::remove(keep);
+            QFile::copy(file.fileName(), keep);
+        }
+    }
+}
+
+TEST(Generator, RedrawsTheCommittedPicturesAndIconsByteForByte) {
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
     QProcess generator;
@@ -24,22 +42,17 @@ TEST(Generator, RedrawsTheCommittedPicturesByteForByte) {
     ASSERT_EQ(generator.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(generator.exitCode(), 0);
 
-    const QStringList committed =
-        QDir(PicturesDir()).entryList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name);
-    const QStringList produced = QDir(out.path()).entryList(QStringList{}, QDir::Files, QDir::Name);
-    EXPECT_EQ(committed.size(), 18);
-    ASSERT_EQ(produced, committed);
-    for (const QString& name : produced) {
-        QFile file(QDir(out.path()).filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray redrawn = file.readAll();
-        if (redrawn != ReadCommittedFile(name)) {
-            ADD_FAILURE() << name.toStdString() << " differs from the committed file";
-            QFile::remove(QDir::current().filePath(QStringLiteral("redrawn_") + name));
-            QFile::copy(file.fileName(),
-                        QDir::current().filePath(QStringLiteral("redrawn_") + name));
-        }
-    }
+    const QDir pictures(PicturesDir());
+    const QStringList bitmaps =
+        pictures.entryList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(bitmaps.size(), 18);
+    ExpectSameFiles(QDir(out.path()), QString(), bitmaps);
+
+    const QStringList icons = QDir(pictures.filePath(QStringLiteral("icons")))
+                                  .entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(icons.size(), 7);
+    ExpectSameFiles(QDir(QDir(out.path()).filePath(QStringLiteral("icons"))),
+                    QStringLiteral("icons"), icons);
 }
 
 }  // namespace
