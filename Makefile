@@ -6,8 +6,9 @@ BUILD_TYPE ?= RelWithDebInfo
 SANITIZE ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench install deb clean
 
 all: build
 
@@ -30,6 +31,16 @@ test: build
 
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+
+# The program, its pictures, desktop entry, icons and metainfo below PREFIX (DESTDIR is honoured).
+install: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vetrel
+	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# The Debian package $(BUILD_DIR)/vetrel_VERSION_ARCH.deb, installing below /usr.
+deb: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vetrel
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR)

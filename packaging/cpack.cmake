@@ -1,0 +1,30 @@
+# The Debian package (cpack -G DEB, or make deb): the program, its pictures, desktop entry,
+# icons and metainfo below /usr. The library dependencies come from dpkg-shlibdeps (dpkg-dev);
+# what the program needs but does not link is declared here: the fonts its layouts are measured
+# with (Arial's metric twin, and DejaVu Sans in place of MS Sans Serif).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vetrel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Vetrel developers")
+set(CPACK_PACKAGE_CONTACT "Vetrel developers <vetrel@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "laboratory bench of automatic audio level regulators")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Vetrel is a simulated laboratory bench on which a student studies the automatic level\n"
+    "regulators of a broadcast audio chain: a generator, a level limiter, compressor, expander,\n"
+    "peak clipper or compander, a noise generator, level and voltage readouts and an\n"
+    "oscilloscope. The interface is in Russian.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+# The install scripts run with the package's own prefix, /usr, which the desktop entry names;
+# the files go to the staging folder through DESTDIR.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core")
+
+include(CPack)
