@@ -67,11 +67,16 @@ display=":$(head -n1 "$tmp/display")"
 lit="#B0FF30"
 one_field=$((78 * 19))
 
+# Under the address sanitizer, strict string checks report libxkbcommon-x11's strndup of an
+# unterminated keymap name while Qt connects to the X server: a library's, not this program's;
+# every other check stays on.
+asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
+
 # start_in DIR: starts the program there as the desktop entry does; sets app_pid and, to the id
 # of its first visible window, window.
 start_in() {
     (cd "$1" && exec env -u QT_SCALE_FACTOR QT_QPA_PLATFORM=xcb DISPLAY="$display" \
-        "${argv[@]}" >"$tmp/app.log" 2>&1) &
+        ASAN_OPTIONS="$asan_options" "${argv[@]}" >"$tmp/app.log" 2>&1) &
     app_pid=$!
     for _ in $(seq 600); do
         window=$(DISPLAY="$display" xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null |
