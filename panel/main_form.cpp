@@ -8,9 +8,9 @@
 
 #include <exception>
 
-#include "model/levels.h"
 #include "panel/oscilloscope.h"
 #include "panel/readouts.h"
+#include "panel/refresh.h"
 #include "panel/switches.h"
 #include "pictures/diagram.h"
 #include "platform/error_report.h"
@@ -139,17 +139,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::Tick() {
-    Bench.InputLevel = SpinEdit2->value();
-    if (Bench.SignalMode == model::smOff) {
-        Bench.InputLevel = model::kSilence;
-    }
-    Bench.Frequency = SpinEdit1->value();
-    Bench.TimePerDiv = model::TimeBaseTable[TrackBar1->value()];
-    Bench.VoltsPerDiv = TrackBar2->value() / 2.0;
-    if (Bench.VoltsPerDiv == 1.5) {
-        Bench.VoltsPerDiv = 2.0;
-    }
-    model::ComputeLevels(Bench);
+    // The generator's level is read even while the generator is off and its control disabled.
+    const std::int32_t level = SpinEdit2->value();
+    const std::int32_t frequency = SpinEdit1->value();
+    ApplyPanelReadings(Bench, level, frequency, TrackBar1->value(), TrackBar2->value());
     Label1->setText(LevelReadout(Bench.OutputLevel));
     Label2->setText(VoltageReadout(Bench.OutputVoltage));
     DrawTrace();
