@@ -1,0 +1,217 @@
+#include "lab/settings.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "panel/refresh.h"
+#include "platform/number_text.h"
+
+namespace vetrel::lab {
+
+namespace {
+
+struct DeviceName {
+    model::DeviceKind device;
+    const char* option;
+    const char* title;
+};
+
+// In the order of the block diagram's device column.
+const DeviceName kDevices[] = {
+    {model::dkLimiter, "limiter", "ограничитель уровня"},
+    {model::dkCompressor, "compressor", "сжиматель (компрессор)"},
+    {model::dkExpander, "expander", "расширитель (экспандер)"},
+    {model::dkPeakClipper, "clipper", "пикосрезатель"},
+    {model::dkCompander, "compander", "компандер"},
+    {model::dkOff, "off", "без регулятора"},
+};
+
+QString Quoted(const QString& value) {
+    return QStringLiteral("«") + value + QStringLiteral("»");
+}
+
+QString Given(const QString& option, const QString& value) {
+    return option + QStringLiteral(" ") + Quoted(value);
+}
+
+// Numbers in messages as on the command line: with a point, whatever the output's separator.
+QString Plain(double value) {
+    return platform::FloatToStr(value, QLatin1Char('.'));
+}
+
+}  // namespace
+
+model::BenchState StartBench(const BenchSettings& settings) {
+    model::BenchState bench{};
+    model::StartUpBench(bench, settings.threshold);
+    // What the clicks on the diagram's switches leave; the noise generator's level survives a
+    // change of device, so it may be on whatever the device.
+    bench.DeviceKind = settings.device;
+    bench.SignalMode = settings.signal;
+    bench.NoiseLevel = settings.noise ? model::kNoiseOn : model::kSilence;
+    return bench;
+}
+
+void ReadPanel(model::BenchState& bench, const BenchSettings& settings) {
+    panel::ApplyPanelReadings(bench, settings.level, settings.frequency, settings.timeBasePosition,
+                              settings.sensitivityPosition);
+}
+
+double VoltsPerDivAt(int sensitivityPosition) {
+    model::BenchState scratch{};
+    model::StartUpBench(scratch, 0);
+    panel::ApplyPanelReadings(scratch, 0, 0, 1, sensitivityPosition);
+    return scratch.VoltsPerDiv;
+}
+
+QString DeviceOptionName(model::DeviceKind device) {
+    for (const DeviceName& d : kDevices) {
+        if (d.device == device) {
+            return QString::fromUtf8(d.option);
+        }
+    }
+    return QString();
+}
+
+QString DeviceTitle(model::DeviceKind device) {
+    for (const DeviceName& d : kDevices) {
+        if (d.device == device) {
+            return QString::fromUtf8(d.title);
+        }
+    }
+    return QString();
+}
+
+QString SignalTitle(model::SignalMode signal) {
+    switch (signal) {
+        case model::smSine:
+            return QStringLiteral("синус");
+        case model::smRadioPulse:
+            return QStringLiteral("радиоимпульс");
+        case model::smOff:
+            return QStringLiteral("генератор выключен");
+    }
+    return QString();
+}
+
+model::DeviceKind ParseDevice(const QString& option, const QString& value) {
+    QStringList names;
+    for (const DeviceName& d : kDevices) {
+        if (value == QLatin1String(d.option)) {
+            return d.device;
+        }
+        names << QString::fromUtf8(d.option);
+    }
+    throw UsageError(QStringLiteral("неизвестное устройство ") + Given(option, value) +
+                     QStringLiteral("; возможны: ") + names.join(QStringLiteral(", ")));
+}
+
+model::SignalMode ParseSignal(const QString& option, const QString& value) {
+    if (value == QLatin1String("sine")) {
+        return model::smSine;
+    }
+    if (value == QLatin1String("pulse")) {
+        return model::smRadioPulse;
+    }
+    if (value == QLatin1String("off")) {
+        return model::smOff;
+    }
+    throw UsageError(QStringLiteral("неизвестный сигнал ") + Given(option, value) +
+                     QStringLiteral("; возможны: sine (синус), pulse (радиоимпульс), off "
+                                    "(генератор выключен)"));
+}
+
+bool ParseOnOff(const QString& option, const QString& value) {
+    if (value == QLatin1String("on")) {
+        return true;
+    }
+    if (value == QLatin1String("off")) {
+        return false;
+    }
+    throw UsageError(QStringLiteral("неверное значение ") + Given(option, value) +
+                     QStringLiteral("; возможны: on, off"));
+}
+
+std::int32_t ParseWhole(const QString& option, const QString& value, std::int32_t lowest,
+                        std::int32_t highest, const QString& what) {
+    static const QRegularExpression kWhole(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString range = QStringLiteral(" от ") + QString::number(lowest) +
+                          QStringLiteral(" до ") + QString::number(highest);
+    if (!kWhole.match(value).hasMatch()) {
+        throw UsageError(what + QStringLiteral(": ") + Given(option, value) +
+                         QStringLiteral(" — не целое число; допустимо целое") + range);
+    }
+    bool ok = false;
+    const qlonglong number = value.toLongLong(&ok);  // false only beyond 64 bits
+    if (!ok || number < lowest || number > highest) {
+        throw UsageError(what + QStringLiteral(": ") + Given(option, value) +
+                         QStringLiteral(" вне пределов; допустимо") + range);
+    }
+    return static_cast<std::int32_t>(number);
+}
+
+namespace {
+
+// A real number with a point or a comma, unchecked for range.
+double ParseNumber(const QString& option, const QString& value, const QString& what,
+                   const QString& allowed) {
+    static const QRegularExpression kReal(
+        QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
+    if (!kReal.match(value).hasMatch()) {
+        throw UsageError(what + QStringLiteral(": ") + Given(option, value) +
+                         QStringLiteral(" — не число; ") + allowed);
+    }
+    QString text = value;
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return text.toDouble();  // always the C locale's syntax
+}
+
+}  // namespace
+
+double ParseReal(const QString& option, const QString& value, double lowest, double highest,
+                 const QString& what) {
+    const QString allowed =
+        QStringLiteral("допустимо от ") + Plain(lowest) + QStringLiteral(" до ") + Plain(highest);
+    const double number = ParseNumber(option, value, what, allowed);
+    if (!(number >= lowest && number <= highest)) {
+        throw UsageError(what + QStringLiteral(": ") + Given(option, value) +
+                         QStringLiteral(" вне пределов; ") + allowed);
+    }
+    return number;
+}
+
+int ParseTimeBase(const QString& option, const QString& value) {
+    QStringList steps;
+    for (int position = 1; position <= 5; ++position) {
+        steps << Plain(model::TimeBaseTable[position]);
+    }
+    const QString allowed = QStringLiteral("возможны: ") + steps.join(QStringLiteral(", "));
+    const QString what = QStringLiteral("развёртка, мс/дел");
+    const double ms = ParseNumber(option, value, what, allowed);
+    for (int position = 1; position <= 5; ++position) {
+        if (ms == model::TimeBaseTable[position]) {
+            return position;
+        }
+    }
+    throw UsageError(what + QStringLiteral(": ") + Given(option, value) +
+                     QStringLiteral(" — такой ступени нет; ") + allowed);
+}
+
+int ParseSensitivity(const QString& option, const QString& value) {
+    QStringList steps;
+    for (int position = 1; position <= 3; ++position) {
+        steps << Plain(VoltsPerDivAt(position));
+    }
+    const QString allowed = QStringLiteral("возможны: ") + steps.join(QStringLiteral(", "));
+    const QString what = QStringLiteral("чувствительность, В/дел");
+    const double volts = ParseNumber(option, value, what, allowed);
+    for (int position = 1; position <= 3; ++position) {
+        if (volts == VoltsPerDivAt(position)) {
+            return position;
+        }
+    }
+    throw UsageError(what + QStringLiteral(": ") + Given(option, value) +
+                     QStringLiteral(" — такой ступени нет; ") + allowed);
+}
+
+}  // namespace vetrel::lab

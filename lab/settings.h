@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "model/bench_state.h"
+
+namespace vetrel::lab {
+
+// A mistake on the command line: an unknown command or option, a missing or bad value. The
+// program prints the message and ends with exit status 2.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// The settings of the panel that a command applies, as the student would set them: the
+// switches of the block diagram, the generator's spin edits, the threshold and the two track
+// bars. The defaults are the bench right after start-up.
+struct BenchSettings {
+    model::DeviceKind device = model::dkOff;
+    model::SignalMode signal = model::smSine;
+    bool noise = false;
+    std::int32_t level = 0;         // dB, -99..40 (the generator's level)
+    std::int32_t frequency = 8000;  // Hz, 20..20000
+    std::int32_t threshold = 0;     // dB, -40..40
+    int timeBasePosition = 3;       // 1..5: 0.1, 0.25, 0.5, 1.0, 1.5 ms per division
+    int sensitivityPosition = 2;    // 1..3: 0.5, 1.0, 2.0 V per division
+};
+
+// The bench after start-up with `settings` switched and set on the panel (device, signal,
+// noise, threshold), before the first tick.
+model::BenchState StartBench(const BenchSettings& settings);
+
+// One tick's readings and levels for `settings`, in the main window's order.
+void ReadPanel(model::BenchState& bench, const BenchSettings& settings);
+
+// Names on the command line and in the texts.
+QString DeviceOptionName(model::DeviceKind device);  // "limiter", "compressor", ...
+QString DeviceTitle(model::DeviceKind device);       // "ограничитель уровня", ...
+QString SignalTitle(model::SignalMode signal);  // "синус", "радиоимпульс", ...
+
+// Parsers of option values. Each throws UsageError naming the option, the value given and
+// the range allowed. Whole numbers: an optional sign and digits. Reals: a point or a comma.
+model::DeviceKind ParseDevice(const QString& option, const QString& value);
+model::SignalMode ParseSignal(const QString& option, const QString& value);
+bool ParseOnOff(const QString& option, const QString& value);
+// A whole number in [lowest, highest]; `what` names the quantity with its unit, for example
+// "уровень генератора, дБ".
+std::int32_t ParseWhole(const QString& option, const QString& value, std::int32_t lowest,
+                        std::int32_t highest, const QString& what);
+double ParseReal(const QString& option, const QString& value, double lowest, double highest,
+                 const QString& what);
+// The time base in ms per division (0.1, 0.25, 0.5, 1.0, 1.5), as the track bar's position.
+int ParseTimeBase(const QString& option, const QString& value);
+// The sensitivity in V per division (0.5, 1.0, 2.0), as the track bar's position.
+int ParseSensitivity(const QString& option, const QString& value);
+
+// The panel's ranges.
+constexpr std::int32_t kLowestLevel = -99;
+constexpr std::int32_t kHighestLevel = 40;
+constexpr std::int32_t kLowestFrequency = 20;
+constexpr std::int32_t kHighestFrequency = 20000;
+constexpr std::int32_t kLowestThreshold = -40;
+constexpr std::int32_t kHighestThreshold = 40;
+
+// The volts per division of a sensitivity position, as a tick computes them.
+double VoltsPerDivAt(int sensitivityPosition);
+
+}  // namespace vetrel::lab

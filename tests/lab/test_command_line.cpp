@@ -1,0 +1,239 @@
+// The real vetrel-lab: help, version, numbers whatever the locale, and bad usage.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "tests/lab/lab_fixture.h"
+
+namespace vetrel::lab::testing {
+namespace {
+
+class CommandLineTest : public LabTest {
+protected:
+    QTemporaryDir dir_;
+};
+
+TEST_F(CommandLineTest, HelpForTheProgramAndEachCommandAndTheVersion) {
+    const ProgramRun help = RunLabProgram({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
+    for (const char* text : {"characteristic", "scope", "timing", "snr", "--decimal-comma",
+                             "Справка и сообщения — на русском языке, имена команд и параметров "
+                             "— на английском",
+                             "RFC 4180"}) {
+        EXPECT_TRUE(help.out.contains(QString::fromUtf8(text))) << text;
+    }
+    for (const char* command : {"characteristic", "scope", "timing", "snr"}) {
+        const QString usage = QStringLiteral("Использование: vetrel-lab ") + command;
+        for (const QStringList& args : {QStringList{command, "--help"}, QStringList{command, "-h"},
+                                        QStringList{"help", command}}) {
+            const ProgramRun run = RunLabProgram(args);
+            EXPECT_EQ(run.status, 0) << command;
+            EXPECT_TRUE(run.out.startsWith(usage)) << run.out.toStdString();
+        }
+    }
+    const ProgramRun version = RunLabProgram({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "vetrel-lab 0.1.0\n");
+}
+
+TEST_F(CommandLineTest, NumbersHaveAPointWhateverTheLocale) {
+    const QStringList ru = {"LC_ALL=ru_RU.UTF-8", "LANG=ru_RU.UTF-8", "LC_NUMERIC=ru_RU.UTF-8"};
+    const ProgramRun csv = RunLabProgram(
+        {"characteristic", "--device", "compressor", "--from", "10", "--to", "10", "--csv", "-"},
+        QString(), ru);
+    ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+    EXPECT_TRUE(csv.out.endsWith("\r\n10,2.5,1,1.0335\r\n")) << csv.out.toStdString();
+
+    const ProgramRun comma = RunLabProgram({"--decimal-comma", "characteristic", "--device", "compressor",
+                                     "--from", "10", "--to", "10", "--csv", "-"});
+    ASSERT_EQ(comma.status, 0) << comma.err.toStdString();
+    EXPECT_TRUE(comma.out.endsWith("\r\n10,\"2,5\",1,\"1,0335\"\r\n")) << comma.out.toStdString();
+
+    const ProgramRun snr = RunLabProgram({"snr"}, QString(), ru);
+    EXPECT_TRUE(snr.out.contains("0.4358 В")) << snr.out.toStdString();
+}
+
+TEST_F(CommandLineTest, CommandsWriteTheirFiles) {
+    ASSERT_TRUE(dir_.isValid());
+    const ProgramRun c = RunLabProgram({"characteristic", "--device", "limiter", "--threshold", "-10",
+                                 "--csv", "ou.csv", "--plot", "ou.svg"},
+                                dir_.path());
+    ASSERT_EQ(c.status, 0) << c.err.toStdString();
+    EXPECT_TRUE(c.out.contains("Амплитудная характеристика: ограничитель уровня, порог -10 дБ"));
+    QFile csv(dir_.filePath("ou.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> records = csv.readAll().split('\n');
+    ASSERT_EQ(records.size(), 43);  // header, -20 to 20 dB, the empty rest after the last CR LF
+    EXPECT_EQ(records[21], "0,-7.5,-9,0.3268\r");
+    EXPECT_TRUE(QFile::exists(dir_.filePath("ou.svg")));
+
+    const ProgramRun png =
+        RunLabProgram({"characteristic", "--device", "expander", "--plot", "ex.png"}, dir_.path());
+    ASSERT_EQ(png.status, 0) << png.err.toStdString();
+    EXPECT_EQ(QImage(dir_.filePath("ex.png")).size(), QSize(800, 560));
+
+    const ProgramRun timing = RunLabProgram({"timing", "--device", "compressor", "--level", "0"});
+    ASSERT_EQ(timing.status, 0) << timing.err.toStdString();
+    EXPECT_TRUE(timing.out.contains("время срабатывания: 0.2768 мс"));
+}
+
+struct BadUsage {
+    const char* name;
+    QStringList args;
+    int status;
+    const char* message;  // the first line on standard error, after "vetrel-lab: ошибка: "
+};
+
+TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
+    ASSERT_TRUE(dir_.isValid());
+    const QString missingDir = dir_.filePath("no/such/dir");
+    const BadUsage cases[] = {
+        {"unknown_command",
+         {"bogus"},
+         2,
+         "неизвестная команда «bogus»; возможны: characteristic, scope, timing, snr"},
+        {"unknown_device",
+         {"characteristic", "--device", "amplifier"},
+         2,
+         "неизвестное устройство --device «amplifier»; возможны: limiter, compressor, expander, "
+         "clipper, compander, off"},
+        {"no_device",
+         {"characteristic"},
+         2,
+         "укажите устройство: --device limiter, compressor, expander, clipper, compander или off"},
+        {"level_above",
+         {"scope", "--output", "x.png", "--level", "41"},
+         2,
+         "уровень генератора, дБ: --level «41» вне пределов; допустимо от -99 до 40"},
+        {"level_below",
+         {"characteristic", "--device", "limiter", "--from", "-100"},
+         2,
+         "уровень генератора, дБ: --from «-100» вне пределов; допустимо от -99 до 40"},
+        {"level_fraction",
+         {"snr", "--level", "1.5"},
+         2,
+         "уровень генератора, дБ: --level «1.5» — не целое число; допустимо целое от -99 до 40"},
+        {"level_huge",
+         {"snr", "--level", "99999999999999999999"},
+         2,
+         "уровень генератора, дБ: --level «99999999999999999999» вне пределов; допустимо от -99 "
+         "до 40"},
+        {"frequency_below",
+         {"scope", "--output", "x.png", "--frequency", "19"},
+         2,
+         "частота, Гц: --frequency «19» вне пределов; допустимо от 20 до 20000"},
+        {"frequency_above",
+         {"scope", "--output", "x.png", "--frequency=20001"},
+         2,
+         "частота, Гц: --frequency «20001» вне пределов; допустимо от 20 до 20000"},
+        {"threshold_above",
+         {"characteristic", "--device", "limiter", "--threshold", "41"},
+         2,
+         "порог, дБ: --threshold «41» вне пределов; допустимо от -40 до 40"},
+        {"threshold_below",
+         {"timing", "--threshold", "-41"},
+         2,
+         "порог, дБ: --threshold «-41» вне пределов; допустимо от -40 до 40"},
+        {"time_base_step",
+         {"scope", "--output", "x.png", "--time-base", "0.3"},
+         2,
+         "развёртка, мс/дел: --time-base «0.3» — такой ступени нет; возможны: 0.1, 0.25, 0.5, 1, "
+         "1.5"},
+        {"time_base_position",
+         {"scope", "--output", "x.png", "--time-base-position", "6"},
+         2,
+         "положение переключателя развёртки: --time-base-position «6» вне пределов; допустимо "
+         "от 1 до 5"},
+        {"time_base_twice",
+         {"scope", "--output", "x.png", "--time-base", "0.5", "--time-base-position", "3"},
+         2,
+         "развёртку задайте одним параметром: --time-base или --time-base-position"},
+        {"sensitivity_step",
+         {"scope", "--output", "x.png", "--sensitivity", "1.5"},
+         2,
+         "чувствительность, В/дел: --sensitivity «1.5» — такой ступени нет; возможны: 0.5, 1, 2"},
+        {"sensitivity_text",
+         {"scope", "--output", "x.png", "--sensitivity", "one"},
+         2,
+         "чувствительность, В/дел: --sensitivity «one» — не число; возможны: 0.5, 1, 2"},
+        {"redraws_zero",
+         {"scope", "--output", "x.png", "--redraws", "0"},
+         2,
+         "число обновлений экрана: --redraws «0» вне пределов; допустимо от 1 до 100000"},
+        {"no_output", {"scope"}, 2, "укажите файл экрана: --output ФАЙЛ.png"},
+        {"missing_value",
+         {"scope", "--output", "x.png", "--level"},
+         2,
+         "параметру --level нужно значение"},
+        {"twice", {"snr", "--level", "1", "--level", "2"}, 2, "параметр --level указан дважды"},
+        {"unknown_option",
+         {"snr", "--frobnicate", "1"},
+         2,
+         "неизвестный параметр --frobnicate команды snr"},
+        {"stray_argument", {"snr", "extra"}, 2, "лишний аргумент «extra» команды snr"},
+        {"noise_value",
+         {"scope", "--output", "x.png", "--noise", "yes"},
+         2,
+         "неверное значение --noise «yes»; возможны: on, off"},
+        {"signal_value",
+         {"scope", "--output", "x.png", "--signal", "square"},
+         2,
+         "неизвестный сигнал --signal «square»; возможны: sine (синус), pulse (радиоимпульс), "
+         "off (генератор выключен)"},
+        {"plot_format",
+         {"characteristic", "--device", "limiter", "--plot", "ou.jpg"},
+         2,
+         "график --plot «ou.jpg»: формат выбирается по имени файла, оно должно оканчиваться на "
+         ".png или .svg"},
+        {"timing_device",
+         {"timing", "--device", "clipper"},
+         2,
+         "время срабатывания измеряется у limiter, compressor и expander (или all); "
+         "пикосрезатель на стенде не имеет инерции"},
+        {"timing_fast_time_base",
+         {"timing", "--time-base", "0.1"},
+         2,
+         "развёртка --time-base 0.1 мс/дел: экран (0.6 мс) короче фазы радиоимпульса и не "
+         "показывает скачков; возможны 0.25, 0.5, 1, 1.5"},
+        {"margin",
+         {"timing", "--margin", "5"},
+         2,
+         "допуск, дБ: --margin «5» вне пределов; допустимо от 0.2 до 3"},
+        {"unwritable_dir", {"scope", "--output", missingDir + "/x.png"}, 1, nullptr},
+        {"output_is_dir",
+         {"characteristic", "--device", "limiter", "--csv", dir_.path()},
+         1,
+         nullptr},
+    };
+    for (const BadUsage& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = RunLabProgram(c.args, dir_.path());
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        const QStringList lines = run.err.split('\n');
+        ASSERT_GE(lines.size(), 2) << run.err.toStdString();
+        if (c.message != nullptr) {
+            EXPECT_EQ(lines[0],
+                      QStringLiteral("vetrel-lab: ошибка: ") + QString::fromUtf8(c.message));
+            EXPECT_TRUE(lines[1].startsWith("Справка: vetrel-lab")) << lines[1].toStdString();
+        }
+    }
+    // Nothing was written by a refused command.
+    EXPECT_FALSE(QFile::exists(dir_.filePath("x.png")));
+
+    const ProgramRun missing = RunLabProgram({"scope", "--output", missingDir + "/x.png"});
+    EXPECT_EQ(missing.err, QStringLiteral("vetrel-lab: ошибка: не удалось записать файл «") +
+                               missingDir + "/x.png»: нет каталога «" + missingDir + "»\n");
+    const ProgramRun directory =
+        RunLabProgram({"characteristic", "--device", "limiter", "--csv", dir_.path()});
+    EXPECT_EQ(directory.err, QStringLiteral("vetrel-lab: ошибка: не удалось записать файл «") +
+                                 dir_.path() + "»: это каталог\n");
+
+    const ProgramRun none = RunLabProgram({});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_TRUE(none.err.startsWith("vetrel-lab: не указана команда")) << none.err.toStdString();
+}
+
+}  // namespace
+}  // namespace vetrel::lab::testing

@@ -1,0 +1,152 @@
+// The oscillogram: pixel for pixel the main window's screen after the same ticks.
+#include <QDir>
+#include <QFile>
+
+#include "lab/scope.h"
+#include "platform/color.h"
+#include "tests/lab/lab_fixture.h"
+
+namespace vetrel::lab::testing {
+namespace {
+
+struct ScopeCase {
+    const char* name;
+    BenchSettings settings;
+    int redraws;
+    // Points of the worked examples that must be lit: (column, row).
+    std::vector<std::pair<int, int>> lit;
+};
+
+BenchSettings With(model::DeviceKind device, model::SignalMode signal, std::int32_t level,
+                   std::int32_t threshold = 0, bool noise = false, int timeBase = 3,
+                   int sensitivity = 2) {
+    BenchSettings s;
+    s.device = device;
+    s.signal = signal;
+    s.level = level;
+    s.threshold = threshold;
+    s.noise = noise;
+    s.timeBasePosition = timeBase;
+    s.sensitivityPosition = sensitivity;
+    return s;
+}
+
+const ScopeCase kCases[] = {
+    {"start_state",
+     BenchSettings{},
+     1,
+     {{0, 96}, {1, 77}, {2, 63}, {3, 59}, {4, 67}, {5, 83}, {6, 103}, {7, 122}, {8, 132}}},
+    {"peak_clipper",
+     With(model::dkPeakClipper, model::smSine, 0, -10),
+     1,
+     {{1, 84}, {2, 84}, {3, 84}, {4, 84}, {5, 84}, {6, 103}, {7, 108}, {8, 108}}},
+    {"compressor_pulse_first",
+     With(model::dkCompressor, model::smRadioPulse, 0),
+     1,
+     {{1, 77}, {2, 32}, {91, 89}, {181, 91}}},
+    {"compressor_pulse_third", With(model::dkCompressor, model::smRadioPulse, 0), 3, {}},
+    {"plain_channel_noise",
+     With(model::dkOff, model::smSine, -20, 0, true),
+     1,
+     {{1, 124}, {2, 121}, {3, 70}, {4, 111}, {5, 108}}},
+    {"compander_noise_fifth", With(model::dkCompander, model::smOff, 0, 0, true, 5, 1), 5, {}},
+    {"limiter_pulse_slow", With(model::dkLimiter, model::smRadioPulse, 12, -6, false, 5, 3), 4, {}},
+    {"expander_far_off", With(model::dkExpander, model::smRadioPulse, 40, 0, false, 2, 1), 2, {}},
+};
+
+class ScopeTest : public MainWindowTest {};
+
+TEST_F(ScopeTest, PngIsTheMainWindowsScreenPixelForPixel) {
+    for (const ScopeCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // The real program writes the file.
+        QStringList args = {"scope",
+                            "--output",
+                            "scope.png",
+                            "--device",
+                            DeviceOptionName(c.settings.device),
+                            "--signal",
+                            c.settings.signal == model::smSine         ? "sine"
+                            : c.settings.signal == model::smRadioPulse ? "pulse"
+                                                                       : "off",
+                            "--level",
+                            QString::number(c.settings.level),
+                            "--threshold",
+                            QString::number(c.settings.threshold),
+                            "--noise",
+                            c.settings.noise ? "on" : "off",
+                            "--time-base-position",
+                            QString::number(c.settings.timeBasePosition),
+                            "--sensitivity",
+                            QString::number(VoltsPerDivAt(c.settings.sensitivityPosition)),
+                            "--redraws",
+                            QString::number(c.redraws)};
+        const ProgramRun run = RunLabProgram(args, dir_.path());
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        const QImage png =
+            QImage(dir_.filePath("scope.png"), "PNG").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(png.size(), QSize(kScreenWidth, kScreenHeight));
+
+        delete form_;
+        panel::ResetProgramState();
+        form_ = new panel::TForm1;
+        form_->Timer1->stop();
+        SetPanelAndTick(c.settings, c.redraws);
+        const QImage screen = Screen();
+        EXPECT_TRUE(png == screen);
+        EXPECT_TRUE(RunScope(c.settings, c.redraws).screen == screen);
+        for (auto [x, y] : c.lit) {
+            EXPECT_EQ(platform::ColorOfPixel(png.pixel(x, y)), platform::clWhite)
+                << "(" << x << ", " << y << ")";
+        }
+        if (HasFailure()) {
+            Save(png, QStringLiteral("scope_%1_png").arg(c.name));
+            Save(screen, QStringLiteral("scope_%1_screen").arg(c.name));
+            return;
+        }
+    }
+}
+
+TEST_F(ScopeTest, PointsAndReadoutsAreThoseOfTheLastRedraw) {
+    const ScopeShot start = RunScope(BenchSettings{}, 1);
+    ASSERT_EQ(start.points.size(), 271u);
+    const int rows[] = {77, 63, 59, 67, 83, 103, 122, 132};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(start.points[i].column, i + 1);
+        EXPECT_EQ(start.points[i].row, rows[i]) << i + 1;
+    }
+    EXPECT_EQ(start.points.back().column, 271);
+    EXPECT_EQ(start.points.back().row, 96);
+    EXPECT_EQ(start.levelReadout, "0");
+    EXPECT_EQ(start.voltageReadout, "0.775");
+
+    // Column c lies at c * 0.5 / (271 / 6) ms; the rows as above.
+    const QList<QByteArray> csv = PointsCsv(start).split('\n');
+    EXPECT_EQ(csv[0], "Столбец,\"Время, мс\",Строка\r");
+    const QList<QByteArray> first = csv[1].trimmed().split(',');
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_EQ(first[0], "1");
+    EXPECT_NEAR(first[1].toDouble(), 3.0 / 271.0, 1e-15);
+    EXPECT_EQ(first[2], "77");
+    EXPECT_EQ(csv[271].trimmed(), "271,3,96");
+
+    // The compressor at 10 dB shows 2,5 dB and 1,0335 V, here with the point; the noise draws
+    // of the plain channel go on from redraw to redraw, so the second differs from the first.
+    BenchSettings compressor;
+    compressor.device = model::dkCompressor;
+    compressor.level = 10;
+    const ScopeShot k = RunScope(compressor, 1);
+    EXPECT_EQ(k.levelReadout, "2.5");
+    EXPECT_EQ(k.voltageReadout, "1.0335");
+    BenchSettings noisy;
+    noisy.noise = true;
+    noisy.level = -20;
+    const ScopeShot once = RunScope(noisy, 1);
+    const ScopeShot twice = RunScope(noisy, 2);
+    EXPECT_EQ(once.points[0].row, 124);
+    EXPECT_NE(once.screen, twice.screen);
+    EXPECT_EQ(twice.screen, RunScope(noisy, 2).screen);  // the same history, the same noise
+}
+
+}  // namespace
+}  // namespace vetrel::lab::testing
