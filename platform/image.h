@@ -8,15 +8,26 @@
 
 namespace vetrel::platform {
 
+// Where the edge before logical coordinate u falls on a screen of scale s, in device pixels: the
+// nearest device pixel edge to u * s, halves upwards, which is how Qt rounds a control's position
+// to device pixels. Exact for the usual factors (1.25, 1.5, 2).
+int deviceEdge(int u, double s);
+
 // The picture control. It has no picture until its canvas is first used (or a picture is set):
 // until then it paints nothing and what lies beneath shows through (it never fills its
 // background). The first use of canvas() gives it a white bitmap of the control's own size at
 // that moment; the canvas reference stays valid for the control's life. The picture is shown
-// unscaled at the top-left corner; on a scaled screen it is enlarged by nearest neighbour, never
-// smoothed. With `transparent` on, pixels of the colour of the picture's bottom-left pixel are
-// not painted. The hint is the widget's tool tip (QWidget::toolTip), the hand cursor the widget's
-// cursor property; a press and release of the left button inside is a click (a double click is one
-// click).
+// unscaled at the top-left corner. With `transparent` on, pixels of the colour of the picture's
+// bottom-left pixel are not painted. The hint is the widget's tool tip (QWidget::toolTip), the
+// hand cursor the widget's cursor property; a press and release of the left button inside is a
+// click (a double click is one click).
+//
+// On a scaled screen every picture pixel becomes a solid block of device pixels of its own
+// colour, never smoothed, and the blocks of all picture controls follow one grid: the pixel at
+// logical column x of the paint device (the window, on screen) covers device columns
+// deviceEdge(x, s) .. deviceEdge(x + 1, s) - 1, rows likewise. So a button lying over a box of
+// the diagram covers exactly the box's device pixels, and a picture starts on the device pixel
+// where Qt starts its control.
 //
 // Drawing on the canvas only marks the control for repainting (one update() per burst of
 // drawing); the cut-out picture for `transparent` is rebuilt at the next paint, not per drawing.
@@ -53,8 +64,18 @@ private:
     bool transparent_ = false;
     bool pressed_ = false;
     bool updatePending_ = false;
+
+    // The picture as painted at scale 1, and as painted at `scale` with the control's top-left
+    // corner at logical `origin` on the paint device; both are rebuilt only after a change.
+    const QImage& shownPicture();
+    const QImage& enlargedPicture(double scale, QPoint origin);
+
     QImage shown_;  // the picture as painted, with the transparent colour cut out
     bool shownStale_ = true;
+    QImage enlarged_;  // device pixels; the scale and the origin decide where block edges fall
+    bool enlargedStale_ = true;
+    double enlargedScale_ = 0;
+    QPoint enlargedOrigin_;
 };
 
 }  // namespace vetrel::platform
