@@ -113,7 +113,7 @@ QImage MainWindowTest::Screen() const {
 }
 
 ProgramRun RunLabProgram(const QStringList& arguments, const QString& workingDir,
-                  const QStringList& environment) {
+                         const QStringList& environment) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& assignment : environment) {

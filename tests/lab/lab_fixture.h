@@ -56,6 +56,6 @@ struct ProgramRun {
     QString err;
 };
 ProgramRun RunLabProgram(const QStringList& arguments, const QString& workingDir = QString(),
-                  const QStringList& environment = {});
+                         const QStringList& environment = {});
 
 }  // namespace vetrel::lab::testing

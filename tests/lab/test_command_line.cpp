@@ -45,8 +45,9 @@ TEST_F(CommandLineTest, NumbersHaveAPointWhateverTheLocale) {
     ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
     EXPECT_TRUE(csv.out.endsWith("\r\n10,2.5,1,1.0335\r\n")) << csv.out.toStdString();
 
-    const ProgramRun comma = RunLabProgram({"--decimal-comma", "characteristic", "--device", "compressor",
-                                     "--from", "10", "--to", "10", "--csv", "-"});
+    const ProgramRun comma =
+        RunLabProgram({"--decimal-comma", "characteristic", "--device", "compressor", "--from",
+                       "10", "--to", "10", "--csv", "-"});
     ASSERT_EQ(comma.status, 0) << comma.err.toStdString();
     EXPECT_TRUE(comma.out.endsWith("\r\n10,\"2,5\",1,\"1,0335\"\r\n")) << comma.out.toStdString();
 
@@ -56,9 +57,9 @@ TEST_F(CommandLineTest, NumbersHaveAPointWhateverTheLocale) {
 
 TEST_F(CommandLineTest, CommandsWriteTheirFiles) {
     ASSERT_TRUE(dir_.isValid());
-    const ProgramRun c = RunLabProgram({"characteristic", "--device", "limiter", "--threshold", "-10",
-                                 "--csv", "ou.csv", "--plot", "ou.svg"},
-                                dir_.path());
+    const ProgramRun c = RunLabProgram({"characteristic", "--device", "limiter", "--threshold",
+                                        "-10", "--csv", "ou.csv", "--plot", "ou.svg"},
+                                       dir_.path());
     ASSERT_EQ(c.status, 0) << c.err.toStdString();
     EXPECT_TRUE(c.out.contains("Амплитудная характеристика: ограничитель уровня, порог -10 дБ"));
     QFile csv(dir_.filePath("ou.csv"));
