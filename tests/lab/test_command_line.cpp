@@ -201,10 +201,10 @@ TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
          {"timing", "--margin", "5"},
          2,
          "допуск, дБ: --margin «5» вне пределов; допустимо от 0.2 до 3"},
-        {"unwritable_dir", {"scope", "--output", missingDir + "/x.png"}, 1, nullptr},
+        {"unwritable_dir", {"scope", "--output", missingDir + "/x.png"}, 2, nullptr},
         {"output_is_dir",
          {"characteristic", "--device", "limiter", "--csv", dir_.path()},
-         1,
+         2,
          nullptr},
     };
     for (const BadUsage& c : cases) {
