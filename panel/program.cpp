@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "panel/accessibility_state.h"
 #include "panel/main_form.h"
 #include "reference/about1.h"
 #include "reference/metodichka.h"
@@ -9,6 +10,8 @@
 namespace vetrel::panel {
 
 int RunProgram() {
+    // Before any window exists, so that every control gets the program's own interfaces.
+    InstallAccessibility();
     auto* mainWindow = new TForm1;
     Form2 = new reference::TForm2;
     AboutBox = new reference::TAboutBox(mainWindow);
