@@ -1,5 +1,6 @@
 # Two entry points: `make run` builds and starts the bench, `make test` builds and runs every test.
-# Both first install the Debian packages the project needs (tools/debian-packages.txt).
+# Both first install the Debian packages they need (tools/packages/run.txt; test.txt as well for
+# the tests and benchmarks).
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -7,13 +8,17 @@ SANITIZE ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 PREFIX ?= /usr/local
+DEPS ?= run
 
 .PHONY: all deps configure build run test bench install deb clean
 
 all: build
 
 deps:
-	@tools/install-deps
+	@tools/install-deps $(DEPS)
+
+# The tests and benchmarks need the test tools as well; the variable reaches the prerequisites.
+test bench: DEPS = run test
 
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVETREL_SANITIZE=$(SANITIZE) $(CMAKE_ARGS)

@@ -3,5 +3,5 @@
 # fresh Debian 12 machine needs nothing else. Extra arguments are passed to make (BUILD_DIR=...).
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/install-deps
+tools/install-deps run
 exec make run "$@"

@@ -3,5 +3,5 @@
 # included). Extra arguments are passed to make (BUILD_DIR=..., SANITIZE=ON, ...).
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/install-deps
+tools/install-deps run test
 exec make test "$@"

@@ -176,7 +176,7 @@ def driver(args):
     deadline = time.monotonic() + args.timeout
     for tool in ("Xvfb", "dbus-run-session"):
         if shutil.which(tool) is None:
-            log(f"FAIL: {tool} is not installed (tools/debian-packages.txt lists its package)")
+            log(f"FAIL: {tool} is not installed (tools/packages/test.txt lists its package)")
             return 1
     for module in ("gi", "pyatspi"):
         if importlib.util.find_spec(module) is None:
