@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace vetrel::model {
@@ -11,30 +12,31 @@ namespace vetrel::model {
 namespace {
 
 // Round: the nearest integer, an exact half to the even neighbour, through a signed 64-bit
-// integer, held within +-kFarOff. The clamp comes first, so no double outside the integer's
-// range ever reaches the conversion; clamping before or after rounding gives the same result
-// because the bound is a whole number. NaN gives 0.
+// integer, then held in the signed 32-bit range: every value that fits there is exact, one beyond
+// it is saturated to the nearer limit, so it stays far off the screen on its own side. The clamp
+// comes first, so no double outside the integer's range ever reaches the conversion; clamping
+// before or after rounding gives the same result because both limits are whole numbers.
+// NaN gives 0.
 //
-// Within the bound, adding and taking away 1.5 x 2^52 rounds in the default rounding mode
+// Within the range, adding and taking away 1.5 x 2^52 rounds in the default rounding mode
 // (nearest, halves to even), as std::rint does: the sum has no bits below the units.
 static_assert(FLT_EVAL_METHOD == 0, "the rounding needs double arithmetic in double precision");
-std::int32_t RoundFar(double x) {
-    if (!(std::abs(x) < kFarOff)) {
-        return std::isnan(x) ? 0 : x > 0 ? kFarOff : -kFarOff;
+std::int32_t Round32(double x) {
+    constexpr double kLow = std::numeric_limits<std::int32_t>::min();
+    constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
+    if (std::isnan(x)) {
+        return 0;
     }
-    constexpr double kShift = 6755399441055744.0;  // 1.5 x 2^52
-    const double rounded = (x + kShift) - kShift;  // IEEE arithmetic: never folded to x
+    const double held = std::clamp(x, kLow, kHigh);
+    constexpr double kShift = 6755399441055744.0;     // 1.5 x 2^52
+    const double rounded = (held + kShift) - kShift;  // IEEE arithmetic: never folded to x
     return static_cast<std::int32_t>(static_cast<std::int64_t>(rounded));
 }
 
-std::int32_t ClampFar(std::int64_t v) {
-    if (v > kFarOff) {
-        return kFarOff;
-    }
-    if (v < -kFarOff) {
-        return -kFarOff;
-    }
-    return static_cast<std::int32_t>(v);
+// A sum or difference of 32-bit values, formed in 64 bits and saturated to the 32-bit range.
+std::int32_t Saturate32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // x / d, formed as a product where that is exact: d a power of two whose reciprocal is a normal
@@ -171,24 +173,28 @@ void SynthesizeTrace(BenchState& state, NoiseGenerator& noise, std::int32_t W, s
 
         for (std::int64_t j = 0; j < n; ++j) {
             const Column& col = block[j];
-            // Above about 6165 dB the gain is +inf; amplitudes beyond kFarOff are clamped to it.
+            // From about 153 dB the amplitude leaves the 32-bit range and is saturated; above
+            // about 6165 dB the gain is +inf.
             const double gain = signal == smOff ? 0.0 : std::exp(kLn10 * col.level / 20);
             double amplitude = halfHeight * gain * col.sample * 0.5;
             if (std::isnan(amplitude)) {
                 amplitude = 0.0;  // an infinite gain times a zero sample or a zero height
             }
-            std::int32_t A = RoundFar(amplitude);
-            const std::int32_t clip = RoundFar(halfHeight * std::exp(kLn10 * threshold / 20) * 0.5);
-            if (device == dkPeakClipper && std::abs(A) > std::abs(clip)) {
+            std::int32_t A = Round32(amplitude);
+            const std::int32_t clip = Round32(halfHeight * std::exp(kLn10 * threshold / 20) * 0.5);
+            // Magnitudes in 64 bits: the saturated -2^31 has none in 32.
+            if (device == dkPeakClipper &&
+                std::abs(std::int64_t{A}) > std::abs(std::int64_t{clip})) {
                 A = SignOf(A) * clip;
             }
 
-            std::int32_t y = RoundFar(voltsPerDiv.Of(A * 0.775));
+            std::int32_t y = Round32(voltsPerDiv.Of(A * 0.775));
             if (noiseAdded) {
                 const double r = noise.Next();
-                y = ClampFar(std::int64_t{y} + RoundFar(voltsPerDiv.Of(r * noiseSpan - noiseHalf)));
+                y = Saturate32(std::int64_t{y} +
+                               Round32(voltsPerDiv.Of(r * noiseSpan - noiseHalf)));
             }
-            const std::int32_t row = ClampFar(middleRow - y);
+            const std::int32_t row = Saturate32(middleRow - y);
             state.EnvelopeOffset = col.offset;
             if (pulse) {
                 state.EnvelopeTarget = col.target;  // changed only by the radio pulse

@@ -24,16 +24,6 @@ private:
 // 1 if x > 0, 0 if x == 0, -1 if x < 0.
 std::int8_t SignOf(double x);
 
-// Points far off the screen. The amplitude A, the clip amplitude, the vertical offset y and the
-// row are held within -kFarOff..kFarOff pixels: a value that would lie beyond (the expander at
-// high levels gives amplitudes up to about 10^201 pixels) is set to the bound with its sign, at
-// each rounding and after each integer sum. Such a point stays more than 10^8 rows off a
-// 193-pixel screen at every sensitivity (0.5 to 2 V per division) and never wraps onto it; a
-// line toward it from the neighbouring column, which steps across at its vertical midpoint,
-// lights the same screen pixels as a line toward the true point would.
-// The bound leaves room for a sum of two such values in 32 bits.
-constexpr std::int32_t kFarOff = 1 << 30;
-
 // Receives each point of the trace: column c (1 to W - 2, in order) and its row (rows count
 // downward from the screen's top edge). When it is called, EnvelopeOffset and EnvelopeTarget
 // hold what that column left. The redraw reads the record's settings once, at its start.
@@ -47,6 +37,13 @@ using TraceSink = std::function<void(std::int32_t c, std::int32_t row)>;
 // A gain that overflows to infinity times a sample of 0 (or a screen of height 2) is an
 // amplitude of 0, never NaN; every level written stays finite for every setting the panel can
 // produce.
+//
+// The amplitude A, the clip amplitude, the vertical offset y and the row are signed 32-bit
+// pixels, exact wherever they fit in that range; sums are formed in 64 bits. Only a value that
+// would leave the range (the expander from about 38 dB at 0.5 V per division, a generator level
+// typed past the panel's range; amplitudes reach about 10^201 pixels) is saturated to the nearer
+// 32-bit limit, at its rounding or its sum, so such a point lies at least 8 x 10^8 rows off a
+// 193-pixel screen, on its own side, and never wraps onto it.
 void SynthesizeTrace(BenchState& state, NoiseGenerator& noise, std::int32_t W, std::int32_t H,
                      const TraceSink& sink);
 

@@ -130,6 +130,13 @@ TEST_F(ScopeTest, PointsAndReadoutsAreThoseOfTheLastRedraw) {
     EXPECT_EQ(first[2], "77");
     EXPECT_EQ(csv[271].trimmed(), "271,3,96");
 
+    // Rows far off the screen are written whole: the expander at 37 dB and 2 V per division
+    // puts column 2 at row -416,895,797.
+    const ScopeShot far = RunScope(With(model::dkExpander, model::smSine, 37, 0, false, 3, 3), 1);
+    const QList<QByteArray> farCsv = PointsCsv(far).split('\n');
+    EXPECT_TRUE(farCsv[2].trimmed().startsWith("2,")) << farCsv[2].toStdString();
+    EXPECT_TRUE(farCsv[2].trimmed().endsWith(",-416895797")) << farCsv[2].toStdString();
+
     // The compressor at 10 dB shows 2,5 dB and 1,0335 V, here with the point; the noise draws
     // of the plain channel go on from redraw to redraw, so the second differs from the first.
     BenchSettings compressor;

@@ -81,6 +81,42 @@ const RowsCase kRowsCases[] = {
     // At 0.5 V per division exact halves go to the even neighbour: A = 10 (column 73) gives
     // 15.5 -> 16, A = 30 (column 27) 46.5 -> 46, A = -30 (column 123) -46.5 -> -46.
     {"halves_to_even", {.voltsPerDiv = 0.5}, {{73, 80}, {27, 50}, {123, 142}}},
+
+    // Beyond 2^30 and up to the 32-bit limits every value is exact. Rows worked by hand from the
+    // steps in double arithmetic.
+    // The expander at 37 dB: L = 148 dB, g = 10^7.4; column 2 has A = 1,075,860,369,
+    // y = Round(A x 0.3875) = 416,895,893.
+    {"expander_37_db_sine_exact",
+     {.device = dkExpander, .input = 37, .voltsPerDiv = 2.0},
+     {{1, -245481612}, {2, -416895797}, {3, -462522826}, {7, 318005038}, {8, 449056673}}},
+    // The same with the radio pulse: L climbs from 7.5 dB toward 148 dB, then falls toward
+    // 124 dB in the low phase. Column 88: L = 147.488 dB, A = -1,089,079,744.
+    {"expander_37_db_pulse_exact",
+     {.device = dkExpander, .signal = smRadioPulse, .input = 37, .voltsPerDiv = 2.0},
+     {{1, 84},
+      {2, -12},
+      {60, -298954881},
+      {88, 422018497},
+      {91, -67682888},
+      {181, -6448066},
+      {250, -350709733}}},
+    // The plain channel at a typed 150 dB with the noise on, 0.5 V per division: y up to
+    // 2,099,363,279 is exact with its noise; column 3's y (Round(2.33 x 10^9)) and column 8's
+    // saturate at 2^31 - 1 and -2^31, the noise then cannot bring them back into the range, and
+    // 96 + 2^31 saturates again.
+    {"plain_channel_typed_150_db_noise",
+     {.device = dkOff, .input = 150, .noise = kNoiseOn, .voltsPerDiv = 0.5},
+     {{1, -1236172483},
+      {2, -2099363183},
+      {3, -2147483551},
+      {5, -823111621},
+      {7, 1601378129},
+      {8, 2147483647}}},
+    // The expander at 40 dB (160 dB): A leaves the range in most columns and saturates; at
+    // 2 V per division y = Round(0.3875 (2^31 - 1)) = 832,149,913 and Round(-0.3875 x 2^31).
+    {"expander_40_db_saturates",
+     {.device = dkExpander, .input = 40, .voltsPerDiv = 2.0},
+     {{1, -832149817}, {5, -650726873}, {6, 362292923}, {8, 832150010}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Examples, TraceRows, ::testing::ValuesIn(kRowsCases),
@@ -353,8 +389,7 @@ TEST(TraceEdges, FarPointsStayFarAndAnInfiniteGainTimesZeroIsZero) {
                 continue;
             }
             const std::int64_t up = 96 - std::int64_t{p.row};
-            ASSERT_GT(up * (s > 0 ? 1 : -1), 400'000'000) << "column " << p.column;
-            ASSERT_LE(std::abs(p.row), kFarOff);
+            ASSERT_GT(up * (s > 0 ? 1 : -1), 800'000'000) << "column " << p.column;
         }
     }
 
@@ -370,12 +405,13 @@ TEST(TraceEdges, FarPointsStayFarAndAnInfiniteGainTimesZeroIsZero) {
         }
         EXPECT_TRUE(std::isfinite(state.EnvelopeOffset));
     }
-    // With a sound the first columns' infinite amplitude is clamped above the screen.
+    // With a sound the first column's infinite amplitude saturates at 2^31 - 1 pixels:
+    // y = Round(0.775 (2^31 - 1)) = 1,664,299,826.
     BenchState state = MakeBench({.device = dkCompressor, .signal = smRadioPulse});
     state.EnvelopeTarget = 7000.0;
     NoiseGenerator noise;
     const std::vector<Point> points = Redraw(state, noise);
-    EXPECT_EQ(RowAt(points, 1), 96 - static_cast<std::int32_t>(std::rint(kFarOff * 0.775)));
+    EXPECT_EQ(RowAt(points, 1), 96 - 1664299826);
 }
 
 TEST(TraceSign, OfZeroPositiveNegative) {

@@ -97,9 +97,6 @@ std::string Check(const Setting& s, BenchState& state, NoiseGenerator& noise,
 
     for (int c = 1; c <= kColumns; ++c) {
         const std::int32_t row = rows[static_cast<std::size_t>(c - 1)];
-        if (row < -kFarOff || row > kFarOff) {
-            return "row beyond the far bound in column " + std::to_string(c);
-        }
         const std::int64_t up = kMiddle - std::int64_t{row};
         if (silent) {
             if (!noiseAdded && up != 0) {
