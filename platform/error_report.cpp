@@ -57,7 +57,9 @@ QString ApplicationTitle(const QString& executablePath) {
     if (point >= 0) {
         name.truncate(point);
     }
-    return name.left(1).toUpper() + name.mid(1).toLower();
+    // The first letter stays as it is; a letter outside the basic plane is two UTF-16 units.
+    const qsizetype first = name.size() > 1 && name.front().isHighSurrogate() ? 2 : 1;
+    return name.left(first) + name.mid(first).toLower();
 }
 
 QString ApplicationTitle() {

@@ -9,8 +9,9 @@
 namespace vetrel::platform {
 
 // The application title the platform shows when a program sets none: the executable's file
-// name without its directory, cut at its first '.', its first letter in upper case and every
-// letter after it in lower case ("VETREL.EXE" and "/usr/bin/vetrel" both give "Vetrel").
+// name without its directory, cut at its first '.', every letter after the first in lower case
+// and the first as it is ("/usr/bin/vetrel" gives "vetrel", "my.prog" "my", "VETREL.EXE"
+// "Vetrel").
 QString ApplicationTitle(const QString& executablePath);
 QString ApplicationTitle();  // of the running program (QCoreApplication::arguments()[0])
 

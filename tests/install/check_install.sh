@@ -124,6 +124,9 @@ stop
 mkdir "$tmp/empty"
 start_in "$tmp/empty"
 [ "$(width_of "$window")" != 769 ] || fail "without pictures the first window is the main window"
+# The error box's title is the executable's name, its letters after the first in lower case.
+title=$(DISPLAY="$display" xdotool getwindowname "$window")
+[ "$title" = vetrel ] || fail "the error box is titled \"$title\", not \"vetrel\""
 [ "$(lit_pixels "$window")" -eq 0 ] || fail "without pictures a lit picture is shown"
 stop
 echo "installed into a temporary prefix: layout, validators and start-up are right"

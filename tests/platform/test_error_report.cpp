@@ -29,13 +29,18 @@ struct TitleCase {
 };
 
 const TitleCase kTitles[] = {
-    {"BareName", "vetrel", "Vetrel"},
-    {"WithDirectory", "/usr/bin/vetrel", "Vetrel"},
+    {"BareName", "vetrel", "vetrel"},
+    {"WithDirectory", "/usr/bin/vetrel", "vetrel"},
+    {"CutAtFirstPoint", "my.prog", "my"},
     {"UpperCaseWithExtension", "VETREL.EXE", "Vetrel"},
-    {"MixedCase", "./build/vETreL", "Vetrel"},
-    {"CutAtFirstPoint", "/opt/v1.2/vetrel.tar.gz", "Vetrel"},
-    {"NonLetters", "lab-2_Bench", "Lab-2_bench"},
+    {"MixedCase", "./build/vETreL", "vetrel"},
+    {"CapitalKept", "/opt/Vetrel", "Vetrel"},
+    {"PointInDirectoryIgnored", "/opt/v1.2/vetrel.tar.gz", "vetrel"},
+    {"NonLetters", "lab-2_Bench", "lab-2_bench"},
     {"Cyrillic", "/tmp/ВЕТРЕЛ", "Ветрел"},
+    {"LetterOutsideTheBasicPlane", "\xf0\x90\x90\x80\xf0\x90\x90\x80X",
+     "\xf0\x90\x90\x80\xf0\x90\x90\xa8x"},
+    {"OnlyAnExtension", "/usr/bin/.hidden", ""},
     {"Empty", "", ""},
 };
 
@@ -50,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitleTest, ::testing::ValuesIn(kTitle
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ApplicationTitle, OfTheRunningProgram) {
-    EXPECT_EQ(ApplicationTitle(), QStringLiteral("Platform_tests"));
+    EXPECT_EQ(ApplicationTitle(), QStringLiteral("platform_tests"));
 }
 
 struct MessageCase {
@@ -119,7 +124,7 @@ TEST_F(ErrorReportTest, GuardReportsOnceAndKeepsWhatWasDone) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(steps, 1);
     ASSERT_EQ(reports_.size(), 1u);
-    EXPECT_EQ(reports_[0].title, QStringLiteral("Platform_tests"));
+    EXPECT_EQ(reports_[0].title, QStringLiteral("platform_tests"));
     EXPECT_EQ(reports_[0].message, QStringLiteral("Cannot open file sinus_light.bmp."));
 }
 
@@ -235,7 +240,7 @@ TEST(ErrorBox, IsACriticalMessageBoxWithTitleTextAndOk) {
     ASSERT_FALSE(gaveUp);
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
-    EXPECT_EQ(seen.title, QStringLiteral("Platform_tests"));
+    EXPECT_EQ(seen.title, QStringLiteral("platform_tests"));
     EXPECT_EQ(seen.text, QStringLiteral("Cannot open file sinus_light.bmp."));
     EXPECT_EQ(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     EXPECT_FALSE(seen.quitsOnClose);
