@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "lab/csv.h"
-#include "panel/readouts.h"
+#include "screen/readouts.h"
 
 namespace vetrel::lab {
 
@@ -70,8 +70,8 @@ QStringList CharacteristicHeader() {
 }
 
 QStringList CharacteristicFields(const CharacteristicRow& row) {
-    return {QString::number(row.generatorLevel), panel::LevelReadout(row.outputLevel),
-            panel::LevelReadout(row.outputLevelLow), panel::VoltageReadout(row.outputVoltage)};
+    return {QString::number(row.generatorLevel), screen::LevelReadout(row.outputLevel),
+            screen::LevelReadout(row.outputLevelLow), screen::VoltageReadout(row.outputVoltage)};
 }
 
 QString CharacteristicTable(const Characteristic& characteristic) {

@@ -6,10 +6,10 @@
 
 #include "lab/csv.h"
 #include "model/trace.h"
-#include "panel/oscilloscope.h"
-#include "panel/readouts.h"
 #include "platform/canvas.h"
 #include "platform/number_text.h"
+#include "screen/oscilloscope.h"
+#include "screen/readouts.h"
 
 namespace vetrel::lab {
 
@@ -31,10 +31,10 @@ ScopeShot RunScope(const BenchSettings& settings, int redraws) {
                                        shot.points.push_back({c, row});
                                    });
         }
-        panel::DrawOscilloscope(canvas, kScreenWidth, kScreenHeight, shot.bench, noise);
+        screen::DrawOscilloscope(canvas, kScreenWidth, kScreenHeight, shot.bench, noise);
     }
-    shot.levelReadout = panel::LevelReadout(shot.bench.OutputLevel);
-    shot.voltageReadout = panel::VoltageReadout(shot.bench.OutputVoltage);
+    shot.levelReadout = screen::LevelReadout(shot.bench.OutputLevel);
+    shot.voltageReadout = screen::VoltageReadout(shot.bench.OutputVoltage);
     return shot;
 }
 

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "panel/refresh.h"
+#include "model/panel_readings.h"
 #include "platform/number_text.h"
 
 namespace vetrel::lab {
@@ -53,14 +53,14 @@ model::BenchState StartBench(const BenchSettings& settings) {
 }
 
 void ReadPanel(model::BenchState& bench, const BenchSettings& settings) {
-    panel::ApplyPanelReadings(bench, settings.level, settings.frequency, settings.timeBasePosition,
+    model::ApplyPanelReadings(bench, settings.level, settings.frequency, settings.timeBasePosition,
                               settings.sensitivityPosition);
 }
 
 double VoltsPerDivAt(int sensitivityPosition) {
     model::BenchState scratch{};
     model::StartUpBench(scratch, 0);
-    panel::ApplyPanelReadings(scratch, 0, 0, 1, sensitivityPosition);
+    model::ApplyPanelReadings(scratch, 0, 0, 1, sensitivityPosition);
     return scratch.VoltsPerDiv;
 }
 

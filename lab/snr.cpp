@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "lab/settings.h"
-#include "panel/readouts.h"
 #include "platform/number_text.h"
+#include "screen/readouts.h"
 
 namespace vetrel::lab {
 
@@ -42,7 +42,7 @@ SnrMeasurement MeasureSnr(std::int32_t level) {
 }
 
 QString SnrReport(const SnrMeasurement& m) {
-    using panel::VoltageReadout;
+    using screen::VoltageReadout;
     QString text = QStringLiteral("Выигрыш в отношении сигнал/шум при компандерной системе\n\n");
     text += QStringLiteral("Генератор выключен, генератор шума включён:\n");
     text += QStringLiteral("  напряжение шума без компандера (без регулятора): ") +

@@ -8,9 +8,8 @@
 
 #include <exception>
 
+#include "model/panel_readings.h"
 #include "panel/oscilloscope.h"
-#include "panel/readouts.h"
-#include "panel/refresh.h"
 #include "panel/switches.h"
 #include "pictures/diagram.h"
 #include "platform/error_report.h"
@@ -18,6 +17,7 @@
 #include "platform/stored_layout.h"
 #include "reference/about1.h"
 #include "reference/metodichka.h"
+#include "screen/readouts.h"
 
 namespace vetrel::panel {
 
@@ -142,9 +142,9 @@ void TForm1::Tick() {
     // The generator's level is read even while the generator is off and its control disabled.
     const std::int32_t level = SpinEdit2->value();
     const std::int32_t frequency = SpinEdit1->value();
-    ApplyPanelReadings(Bench, level, frequency, TrackBar1->value(), TrackBar2->value());
-    Label1->setText(LevelReadout(Bench.OutputLevel));
-    Label2->setText(VoltageReadout(Bench.OutputVoltage));
+    model::ApplyPanelReadings(Bench, level, frequency, TrackBar1->value(), TrackBar2->value());
+    Label1->setText(screen::LevelReadout(Bench.OutputLevel));
+    Label2->setText(screen::VoltageReadout(Bench.OutputVoltage));
     DrawTrace();
 }
 

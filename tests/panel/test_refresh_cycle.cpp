@@ -2,7 +2,7 @@
 #include <QLabel>
 
 #include "panel/main_form.h"
-#include "panel/readouts.h"
+#include "screen/readouts.h"
 #include "tests/panel/panel_fixture.h"
 
 namespace vetrel::panel::testing {
@@ -79,7 +79,9 @@ struct ReadoutRow {
 };
 
 // Names the row in test output.
-void PrintTo(const ReadoutRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const ReadoutRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const ReadoutRow kReadouts[] = {
     {"OffAtZero", model::dkOff, model::smSine, 0, false, "0", "0,775"},
@@ -120,14 +122,14 @@ INSTANTIATE_TEST_SUITE_P(Examples, Readouts, ::testing::ValuesIn(kReadouts),
 TEST(ReadoutText, RoundsToItsStepAndMarksSilence) {
     QLocale previous;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    EXPECT_EQ(LevelReadout(-200.0), "-inf");
-    EXPECT_EQ(LevelReadout(-4000.0), "-inf");
-    EXPECT_EQ(LevelReadout(-199.75), "-199,75");
-    EXPECT_EQ(LevelReadout(2.125), "2,12") << "an exact half goes to the even neighbour";
-    EXPECT_EQ(LevelReadout(160.0), "160");
-    EXPECT_EQ(VoltageReadout(1.546328), "1,5463");
-    EXPECT_EQ(VoltageReadout(0.0000087), "0");
-    EXPECT_EQ(VoltageReadout(77.5), "77,5");
+    EXPECT_EQ(screen::LevelReadout(-200.0), "-inf");
+    EXPECT_EQ(screen::LevelReadout(-4000.0), "-inf");
+    EXPECT_EQ(screen::LevelReadout(-199.75), "-199,75");
+    EXPECT_EQ(screen::LevelReadout(2.125), "2,12") << "an exact half goes to the even neighbour";
+    EXPECT_EQ(screen::LevelReadout(160.0), "160");
+    EXPECT_EQ(screen::VoltageReadout(1.546328), "1,5463");
+    EXPECT_EQ(screen::VoltageReadout(0.0000087), "0");
+    EXPECT_EQ(screen::VoltageReadout(77.5), "77,5");
     QLocale::setDefault(previous);
 }
 

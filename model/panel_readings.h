@@ -4,7 +4,7 @@
 
 #include "model/bench_state.h"
 
-namespace vetrel::panel {
+namespace vetrel::model {
 
 // The readings of a tick, in the tick's order, and the levels computed from them:
 // InputLevel := `level` (dB), replaced by -1000 while the signal is off; Frequency :=
@@ -13,7 +13,7 @@ namespace vetrel::panel {
 // ComputeLevels. `timeBasePosition` is 1 to 5 and `sensitivityPosition` 1 to 3, the ranges of
 // the two track bars. Reads SignalMode, DeviceKind, Threshold and NoiseLevel of `bench` and
 // writes the four readings and the three computed levels.
-void ApplyPanelReadings(model::BenchState& bench, std::int32_t level, std::int32_t frequency,
+void ApplyPanelReadings(BenchState& bench, std::int32_t level, std::int32_t frequency,
                         int timeBasePosition, int sensitivityPosition);
 
-}  // namespace vetrel::panel
+}  // namespace vetrel::model

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace vetrel::panel {
+namespace vetrel::screen {
 
 // The level readout: the level rounded to 0.01 dB, or "-inf" at or below -200 dB.
 QString LevelReadout(double outputLevel);
@@ -12,4 +12,4 @@ QString LevelReadout(double outputLevel);
 // generator's range) the voltage is shown unrounded, which at that size loses nothing readable.
 QString VoltageReadout(double outputVoltage);
 
-}  // namespace vetrel::panel
+}  // namespace vetrel::screen

@@ -1,11 +1,11 @@
-#include "panel/readouts.h"
+#include "screen/readouts.h"
 
 #include <cmath>
 #include <cstdint>
 
 #include "platform/number_text.h"
 
-namespace vetrel::panel {
+namespace vetrel::screen {
 
 namespace {
 
@@ -35,4 +35,4 @@ QString VoltageReadout(double outputVoltage) {
     return platform::FloatToStr(outputVoltage);
 }
 
-}  // namespace vetrel::panel
+}  // namespace vetrel::screen
