@@ -9,6 +9,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 PREFIX ?= /usr/local
 DEPS ?= run
+# The Debian package is built in a folder of its own, with Debian's flags and without the tests.
+DEB_BUILD_DIR ?= build-deb
 
 .PHONY: all deps configure build run test bench install deb clean
 
@@ -26,10 +28,17 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The program reads its button pictures by bare name from the working directory.
+# The program reads its button pictures by bare name from the working directory, so it runs in
+# pictures/. Qt keeps its sockets in the session's private runtime folder; a session without one
+# (a text console, su, ssh) gets one in the build folder, readable by its owner only. Ctrl+C is
+# the usual way to stop the bench from a terminal, so the program ended by it is no failure.
 run: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target vetrel
-	cd pictures && ../$(BUILD_DIR)/panel/vetrel
+	@if [ -z "$$XDG_RUNTIME_DIR" ]; then \
+	    XDG_RUNTIME_DIR="$(abspath $(BUILD_DIR))/xdg-runtime"; export XDG_RUNTIME_DIR; \
+	    mkdir -p "$$XDG_RUNTIME_DIR" && chmod 0700 "$$XDG_RUNTIME_DIR"; \
+	fi; \
+	cd pictures && trap : INT && { "$(abspath $(BUILD_DIR))/panel/vetrel" || [ $$? -eq 130 ]; }
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -37,15 +46,26 @@ test: build
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 
-# The program, its pictures, desktop entry, icons and metainfo below PREFIX (DESTDIR is honoured).
+# Everything the build makes, then the programs, pictures, launcher, desktop entry, icons,
+# manual pages and metainfo below PREFIX (DESTDIR is honoured).
 install: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target vetrel
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
-# The Debian package $(BUILD_DIR)/vetrel_VERSION_ARCH.deb, installing below /usr.
-deb: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target vetrel
-	cd $(BUILD_DIR) && cpack -G DEB
+# The Debian package $(DEB_BUILD_DIR)/vetrel_VERSION_ARCH.deb, installing below /usr. Built as
+# Debian builds its packages: dpkg-buildflags' compiler and linker flags with all hardening on
+# (fortified functions, stack protector, read-only relocations bound at start-up), no build
+# type's own flags on top; the programs are stripped when packaged.
+deb: deps
+	@set -e; \
+	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"; \
+	set -x; \
+	cmake -S . -B $(DEB_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=None \
+	    -DVETREL_TESTS=OFF -DVETREL_BENCHMARKS=OFF -DVETREL_SANITIZE=OFF \
+	    -DCMAKE_CXX_FLAGS="$$CPPFLAGS $$CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$$LDFLAGS" \
+	    $(CMAKE_ARGS)
+	cmake --build $(DEB_BUILD_DIR) -j $(JOBS)
+	cd $(DEB_BUILD_DIR) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(DEB_BUILD_DIR)
