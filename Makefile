@@ -14,6 +14,12 @@ DEB_BUILD_DIR ?= build-deb
 
 .PHONY: all deps configure build run test bench install deb clean
 
+# Qt keeps its sockets in the session's private runtime folder; a session without one (a text
+# console, su, ssh) gets one in the build folder, readable by its owner only.
+with_runtime_dir = if [ -z "$$XDG_RUNTIME_DIR" ]; then \
+    XDG_RUNTIME_DIR="$(abspath $(BUILD_DIR))/xdg-runtime"; export XDG_RUNTIME_DIR; \
+    mkdir -p "$$XDG_RUNTIME_DIR" && chmod 0700 "$$XDG_RUNTIME_DIR"; fi
+
 all: build
 
 deps:
@@ -29,19 +35,15 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The program reads its button pictures by bare name from the working directory, so it runs in
-# pictures/. Qt keeps its sockets in the session's private runtime folder; a session without one
-# (a text console, su, ssh) gets one in the build folder, readable by its owner only. Ctrl+C is
-# the usual way to stop the bench from a terminal, so the program ended by it is no failure.
+# pictures/. Ctrl+C is the usual way to stop the bench from a terminal, so the program ended by
+# it is no failure.
 run: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target vetrel
-	@if [ -z "$$XDG_RUNTIME_DIR" ]; then \
-	    XDG_RUNTIME_DIR="$(abspath $(BUILD_DIR))/xdg-runtime"; export XDG_RUNTIME_DIR; \
-	    mkdir -p "$$XDG_RUNTIME_DIR" && chmod 0700 "$$XDG_RUNTIME_DIR"; \
-	fi; \
+	@$(with_runtime_dir); \
 	cd pictures && trap : INT && { "$(abspath $(BUILD_DIR))/panel/vetrel" || [ $$? -eq 130 ]; }
 
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@$(with_runtime_dir); set -x; ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
