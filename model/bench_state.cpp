@@ -2,12 +2,16 @@
 
 namespace vetrel::model {
 
-void StartUpBench(BenchState& state, std::int32_t threshold) {
+void StartUpBench(BenchState& state, const std::function<std::int32_t()>& readThreshold) {
     state.DeviceKind = dkOff;
     state.PulsePeriod = 2.0;
     state.NoiseLevel = kSilence;
     state.SignalMode = smSine;
-    state.Threshold = threshold;
+    state.Threshold = readThreshold();
+}
+
+void StartUpBench(BenchState& state, std::int32_t threshold) {
+    StartUpBench(state, [threshold] { return threshold; });
 }
 
 }  // namespace vetrel::model

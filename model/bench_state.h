@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace vetrel::model {
 
@@ -49,8 +50,11 @@ constexpr std::int32_t kNoiseOn = -5;         // dB
 constexpr std::int32_t kNoiseOnAbove = -100;  // the noise generator is on when NoiseLevel > this
 
 // The start-up assignments of the main window's creation handler, in their order: the device
-// off, a pulse period of 2 ms, the noise generator off, the sine, and the threshold read from
-// the threshold control. Every other field is left as it is (zero at start-up).
+// off, a pulse period of 2 ms, the noise generator off, the sine, and last the threshold, which
+// readThreshold reads from the threshold control only then. Every other field is left as it is
+// (zero at start-up).
+void StartUpBench(BenchState& state, const std::function<std::int32_t()>& readThreshold);
+// The same with a threshold already known.
 void StartUpBench(BenchState& state, std::int32_t threshold);
 
 }  // namespace vetrel::model

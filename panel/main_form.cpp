@@ -114,7 +114,7 @@ void TForm1::ShowCentred() {
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
-    model::StartUpBench(Bench, SpinEdit3->value());
+    model::StartUpBench(Bench, [this] { return SpinEdit3->value(); });
     PictureBuffer = std::make_unique<platform::TBitmap>();
     PaintButton(Image10, "sinus_light.bmp");
     PaintButton(Image7, "otkl_light.bmp");

@@ -76,6 +76,28 @@ TEST(BenchState, StartUpSetsItsFiveFieldsAndKeepsTheRestZero) {
     EXPECT_EQ(used.TimePerDiv, 1.5);
 }
 
+TEST(BenchState, StartUpReadsTheThresholdControlLastOfAll) {
+    // A record left from earlier use: the first four assignments are made before the read.
+    BenchState state{};
+    state.DeviceKind = dkExpander;
+    state.PulsePeriod = 7.0;
+    state.NoiseLevel = kNoiseOn;
+    state.SignalMode = smRadioPulse;
+    state.Threshold = 25;
+    int reads = 0;
+    StartUpBench(state, [&] {
+        ++reads;
+        EXPECT_EQ(state.DeviceKind, dkOff);
+        EXPECT_EQ(state.PulsePeriod, 2.0);
+        EXPECT_EQ(state.NoiseLevel, kSilence);
+        EXPECT_EQ(state.SignalMode, smSine);
+        EXPECT_EQ(state.Threshold, 25);
+        return -3;
+    });
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(state.Threshold, -3);
+}
+
 TEST(BenchState, TimeBaseTableHoldsTheFiveStepsFromIndexOne) {
     const double expected[] = {0.1, 0.25, 0.5, 1.0, 1.5};
     for (int i = 1; i <= 5; ++i) {
