@@ -4,6 +4,13 @@
 
 #include <cstdio>
 
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include "lab/cli.h"
+
 namespace {
 
 // Qt's own notes (a missing runtime directory and the like) are no business of the user's;
@@ -14,11 +21,31 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) 
     }
 }
 
+// A standard descriptor that the caller closed is held by /dev/null, so that no file the
+// program opens gets its number and takes text meant for the terminal; true when it was closed.
+bool HoldClosedDescriptor(int fd) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(fd);
+    return false;
+#else
+    if (::fcntl(fd, F_GETFD) != -1) {
+        return false;
+    }
+    const int held = ::open("/dev/null", O_RDWR);
+    if (held >= 0 && held != fd) {
+        ::dup2(held, fd);
+        ::close(held);
+    }
+    return true;
+#endif
+}
+
 }  // namespace
 
-#include "lab/cli.h"
-
 int main(int argc, char** argv) {
+    HoldClosedDescriptor(0);
+    const bool outClosed = HoldClosedDescriptor(1);
+    HoldClosedDescriptor(2);
     // No window is ever shown: the offscreen platform serves the fonts of the PNG plot and needs
     // no display. Qt sees only the program's name, so no option of ours is taken for its own.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -26,14 +53,13 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
 
-    QStringList arguments;
+    // File names are the bytes as given, valid UTF-8 or not.
+    QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QByteArray(argv[i]);
     }
-    QTextStream out(stdout);
     QTextStream err(stderr);
-    const int status = vetrel::lab::RunLab(arguments, out, err);
-    out.flush();
+    const int status = vetrel::lab::RunLab(arguments, {1, outClosed}, err);
     err.flush();
     return status;
 }

@@ -3,23 +3,11 @@
 #include <QString>
 
 #include <cstdint>
-#include <stdexcept>
 
+#include "lab/error.h"
 #include "model/bench_state.h"
 
 namespace vetrel::lab {
-
-// A mistake on the command line: an unknown command or option, a missing or bad value. The
-// program prints the message and ends with exit status 2.
-class UsageError : public std::runtime_error {
-public:
-    explicit UsageError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
-};
 
 // The settings of the panel that a command applies, as the student would set them: the
 // switches of the block diagram, the generator's spin edits, the threshold and the two track

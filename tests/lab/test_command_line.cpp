@@ -201,10 +201,24 @@ TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
          {"timing", "--margin", "5"},
          2,
          "допуск, дБ: --margin «5» вне пределов; допустимо от 0.2 до 3"},
-        {"unwritable_dir", {"scope", "--output", missingDir + "/x.png"}, 2, nullptr},
+        {"short_unknown", {"snr", "-d"}, 2, "неизвестный параметр -d команды snr"},
+        {"after_options_end",
+         {"snr", "--", "--level", "1"},
+         2,
+         "лишний аргумент «--level» команды snr"},
+        {"unknown_before_command",
+         {"-x"},
+         2,
+         "неизвестный параметр -x; возможны: characteristic, scope, timing, snr"},
+        {"help_of_unknown",
+         {"help", "bogus"},
+         2,
+         "неизвестная команда «bogus»; возможны: characteristic, scope, timing, snr"},
+        {"no_command", {}, 2, "не указана команда: characteristic, scope, timing или snr"},
+        {"unwritable_dir", {"scope", "--output", missingDir + "/x.png"}, 1, nullptr},
         {"output_is_dir",
          {"characteristic", "--device", "limiter", "--csv", dir_.path()},
-         2,
+         1,
          nullptr},
     };
     for (const BadUsage& c : cases) {
@@ -230,10 +244,19 @@ TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
         RunLabProgram({"characteristic", "--device", "limiter", "--csv", dir_.path()});
     EXPECT_EQ(directory.err, QStringLiteral("vetrel-lab: ошибка: не удалось записать файл «") +
                                  dir_.path() + "»: это каталог\n");
+}
 
-    const ProgramRun none = RunLabProgram({});
-    EXPECT_EQ(none.status, 2);
-    EXPECT_TRUE(none.err.startsWith("vetrel-lab: не указана команда")) << none.err.toStdString();
+TEST_F(CommandLineTest, ValuesAfterAnEqualsSignAndTheEndOfOptions) {
+    // "--level=-5", "--level -5" and the same after a "--" that ends nothing but options.
+    const ProgramRun spaced = RunLabProgram({"snr", "--level", "-5"});
+    ASSERT_EQ(spaced.status, 0) << spaced.err.toStdString();
+    EXPECT_TRUE(spaced.out.contains("синус, -5 дБ")) << spaced.out.toStdString();
+    for (const QStringList& args :
+         {QStringList{"snr", "--level=-5"}, QStringList{"snr", "--level=-5", "--"}}) {
+        const ProgramRun run = RunLabProgram(args);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, spaced.out);
+    }
 }
 
 }  // namespace

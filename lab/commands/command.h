@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+#include "lab/options.h"
+#include "lab/output.h"
+
+namespace vetrel::lab {
+
+// One command of vetrel-lab: its name, its line in the program's help, its own help text, its
+// options and what it does. `run` names its outputs first, computes, then hands over the bytes
+// and the text; the caller commits them.
+struct Command {
+    const char* name;
+    const char* summary;
+    const char* help;
+    std::vector<OptionSpec> options;
+    void (*run)(const Options& options, Outputs& outputs);
+};
+
+// The commands in the order of the program's help.
+const std::vector<const Command*>& Commands();
+
+const Command& CharacteristicCommand();
+const Command& ScopeCommand();
+const Command& TimingCommand();
+const Command& SnrCommand();
+const Command& ReportCommand();
+
+// Values that several commands take, parsed with their limits and defaults.
+std::int32_t LevelOption(const Options& options, const QString& name, std::int32_t fallback);
+std::int32_t ThresholdOption(const Options& options, std::int32_t fallback = 0);
+// The time base as its switch's position, from --time-base or --time-base-position (not both);
+// the bench's start (0.5 ms per division) when neither is given.
+int TimeBaseOption(const Options& options, int lowestPosition);
+
+}  // namespace vetrel::lab

@@ -1,0 +1,108 @@
+// vetrel-lab scope: the oscilloscope's screen after a number of redraws, and its points.
+#include "lab/commands/command.h"
+#include "lab/scope.h"
+
+namespace vetrel::lab {
+
+namespace {
+
+const char* const kHelp = R"(Использование: vetrel-lab scope --output ФАЙЛ.png [ПАРАМЕТРЫ]
+
+Осциллограмма: экран осциллографа стенда (273 x 193 точки) после заданного числа обновлений
+от пуска программы, точка в точку как в главном окне; огибающая регулятора и шум переходят от
+обновления к обновлению, как на стенде. Печатает показания индикаторов после последнего
+обновления.
+
+Параметры (по умолчанию — как после пуска стенда):
+  --output ФАЙЛ          PNG-файл экрана (обязателен)
+  --csv ФАЙЛ             точки последнего обновления в CSV: столбец, время в мс, строка;
+                         "-" — на стандартный вывод
+  --device УСТРОЙСТВО    limiter, compressor, expander, clipper, compander, off (off)
+  --signal СИГНАЛ        sine, pulse, off (sine)
+  --level ДБ             уровень генератора, от -99 до 40 (0)
+  --frequency ГЦ         частота генератора, от 20 до 20000 (8000)
+  --threshold ДБ         порог, от -40 до 40 (0)
+  --noise on|off         генератор шума (off)
+  --time-base МС         развёртка: 0.1, 0.25, 0.5, 1.0 или 1.5 мс/дел (0.5)
+  --time-base-position N положение переключателя развёртки, от 1 до 5 (вместо --time-base)
+  --sensitivity В        чувствительность: 0.5, 1.0 или 2.0 В/дел (1.0)
+  --redraws N            число обновлений экрана от пуска, от 1 до 100000 (1)
+
+Пример:
+  vetrel-lab scope --device compressor --signal pulse --redraws 2 --output szhim.png
+)";
+
+void Run(const Options& options, Outputs& outputs) {
+    const QString device = QStringLiteral("--device");
+    const QString signal = QStringLiteral("--signal");
+    const QString noise = QStringLiteral("--noise");
+    const QString frequency = QStringLiteral("--frequency");
+    const QString sensitivity = QStringLiteral("--sensitivity");
+    const QString redrawsName = QStringLiteral("--redraws");
+    const QString output = QStringLiteral("--output");
+    const QString csv = QStringLiteral("--csv");
+    BenchSettings settings;
+    if (options.has(device)) {
+        settings.device = ParseDevice(device, options.value(device));
+    }
+    if (options.has(signal)) {
+        settings.signal = ParseSignal(signal, options.value(signal));
+    }
+    if (options.has(noise)) {
+        settings.noise = ParseOnOff(noise, options.value(noise));
+    }
+    settings.level = LevelOption(options, QStringLiteral("--level"), 0);
+    if (options.has(frequency)) {
+        settings.frequency = ParseWhole(frequency, options.value(frequency), kLowestFrequency,
+                                        kHighestFrequency, QStringLiteral("частота, Гц"));
+    }
+    settings.threshold = ThresholdOption(options);
+    settings.timeBasePosition = TimeBaseOption(options, 1);
+    if (options.has(sensitivity)) {
+        settings.sensitivityPosition = ParseSensitivity(sensitivity, options.value(sensitivity));
+    }
+    const int redraws = options.has(redrawsName)
+                            ? ParseWhole(redrawsName, options.value(redrawsName), 1, 100000,
+                                         QStringLiteral("число обновлений экрана"))
+                            : 1;
+    if (!options.has(output)) {
+        throw UsageError(QStringLiteral("укажите файл экрана: --output ФАЙЛ.png"));
+    }
+    const int screenOutput = outputs.declare(output, options.path(output));
+    const int csvOutput = options.has(csv) ? outputs.declare(csv, options.path(csv)) : -1;
+
+    const ScopeShot shot = RunScope(settings, redraws);
+    outputs.set(screenOutput, ScreenPng(shot.screen));
+    if (csvOutput >= 0) {
+        outputs.set(csvOutput, PointsCsv(shot));
+    }
+    if (csvOutput < 0 || !outputs.isStandardOutput(csvOutput)) {
+        outputs.print(ScopeSummary(settings, redraws, shot));
+    }
+}
+
+}  // namespace
+
+const Command& ScopeCommand() {
+    static const Command kCommand = {
+        "scope",
+        "осциллограмма экрана стенда после заданного числа обновлений: PNG, точки в CSV",
+        kHelp,
+        {{"--output", true},
+         {"--csv", true},
+         {"--device", true},
+         {"--signal", true},
+         {"--level", true},
+         {"--frequency", true},
+         {"--threshold", true},
+         {"--noise", true},
+         {"--time-base", true},
+         {"--time-base-position", true},
+         {"--sensitivity", true},
+         {"--redraws", true}},
+        &Run,
+    };
+    return kCommand;
+}
+
+}  // namespace vetrel::lab

@@ -1,0 +1,38 @@
+// vetrel-lab snr: the compander system's gain in signal-to-noise ratio.
+#include "lab/commands/command.h"
+#include "lab/snr.h"
+
+namespace vetrel::lab {
+
+namespace {
+
+const char* const kHelp = R"(Использование: vetrel-lab snr [--level ДБ]
+
+Выигрыш в отношении сигнал/шум при компандерной системе, как в п. 3.4 методических указаний:
+напряжения шума с компандером и без него (генератор выключен, генератор шума включён),
+напряжения полезного сигнала на выходе генератора и на выходе компандерной системы (генератор
+шума выключен), оба отношения сигнал/шум и выигрыш в дБ.
+
+Параметры:
+  --level ДБ   уровень генератора для полезного сигнала, от -99 до 40 (по умолчанию 0)
+
+Пример:
+  vetrel-lab snr
+)";
+
+void Run(const Options& options, Outputs& outputs) {
+    outputs.print(SnrReport(MeasureSnr(LevelOption(options, QStringLiteral("--level"), 0))));
+}
+
+}  // namespace
+
+const Command& SnrCommand() {
+    static const Command kCommand = {
+        "snr", "выигрыш в отношении сигнал/шум при компандерной системе",
+        kHelp, {{"--level", true}},
+        &Run,
+    };
+    return kCommand;
+}
+
+}  // namespace vetrel::lab

@@ -1,0 +1,85 @@
+// vetrel-lab timing: attack and recovery times of the inertial regulators.
+#include "lab/commands/command.h"
+#include "lab/timing.h"
+
+namespace vetrel::lab {
+
+namespace {
+
+const char* const kHelp = R"(Использование: vetrel-lab timing [ПАРАМЕТРЫ]
+
+Время срабатывания и время восстановления регуляторов при радиоимпульсе — по огибающей, которую
+показывает осциллограф стенда. Рядом с цифрами печатается определение: время от скачка уровня
+на входе на 6 дБ (граница фаз радиоимпульса) до момента, когда огибающая на выходе впервые
+отличается от нового установившегося значения не более чем на допуск.
+
+Параметры:
+  --device УСТРОЙСТВО    limiter, compressor, expander или all — все три (all)
+  --level ДБ             уровень генератора, от -99 до 40 (10)
+  --threshold ДБ         порог ограничителя, от -40 до 40 (0); ограничитель регулирует, только
+                         если уровень генератора выше порога
+  --time-base МС         развёртка: 0.25, 0.5, 1.0 или 1.5 мс/дел (0.5); при 0.1 мс/дел экран
+                         короче фазы радиоимпульса и скачков не показывает
+  --time-base-position N положение переключателя развёртки, от 2 до 5 (вместо --time-base)
+  --margin ДБ            допуск, от 0.2 до 3 дБ (1)
+
+Пример:
+  vetrel-lab timing --device limiter --level 10 --threshold 0
+)";
+
+void Run(const Options& options, Outputs& outputs) {
+    const QString device = QStringLiteral("--device");
+    const QString timeBase = QStringLiteral("--time-base");
+    const QString margin = QStringLiteral("--margin");
+    std::vector<model::DeviceKind> devices = {model::dkLimiter, model::dkCompressor,
+                                              model::dkExpander};
+    if (options.has(device) && options.value(device) != QLatin1String("all")) {
+        const model::DeviceKind chosen = ParseDevice(device, options.value(device));
+        if (chosen != model::dkLimiter && chosen != model::dkCompressor &&
+            chosen != model::dkExpander) {
+            throw UsageError(QStringLiteral("время срабатывания измеряется у limiter, compressor "
+                                            "и expander (или all); ") +
+                             DeviceTitle(chosen) + QStringLiteral(" на стенде не имеет инерции"));
+        }
+        devices = {chosen};
+    }
+    BenchSettings settings;
+    settings.level = LevelOption(options, QStringLiteral("--level"), 10);
+    settings.threshold = ThresholdOption(options);
+    if (options.has(timeBase) && ParseTimeBase(timeBase, options.value(timeBase)) == 1) {
+        throw UsageError(
+            QStringLiteral("развёртка --time-base 0.1 мс/дел: экран (0.6 мс) "
+                           "короче фазы радиоимпульса и не показывает скачков; "
+                           "возможны 0.25, 0.5, 1, 1.5"));
+    }
+    settings.timeBasePosition = TimeBaseOption(options, 2);
+    const double tolerance = options.has(margin)
+                                 ? ParseReal(margin, options.value(margin), kLowestMargin,
+                                             kHighestMargin, QStringLiteral("допуск, дБ"))
+                                 : 1.0;
+    std::vector<DeviceTiming> timings;
+    for (const model::DeviceKind kind : devices) {
+        timings.push_back(MeasureTiming(kind, settings, tolerance));
+    }
+    outputs.print(TimingReport(timings, settings, tolerance));
+}
+
+}  // namespace
+
+const Command& TimingCommand() {
+    static const Command kCommand = {
+        "timing",
+        "время срабатывания и время восстановления ограничителя, сжимателя и расширителя",
+        kHelp,
+        {{"--device", true},
+         {"--level", true},
+         {"--threshold", true},
+         {"--time-base", true},
+         {"--time-base-position", true},
+         {"--margin", true}},
+        &Run,
+    };
+    return kCommand;
+}
+
+}  // namespace vetrel::lab
