@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
@@ -191,6 +193,34 @@ void TSpinEdit::focusOutEvent(QFocusEvent* event) {
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
         return;  // the window was left, not the control
     }
+    if (event->reason() == Qt::MenuBarFocusReason ||
+        qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr) {
+        // Alt only highlights the menu bar; the control is left once the focus goes on from
+        // there to another control of the window.
+        if (!awaitingFocus_) {
+            awaitingFocus_ = connect(qApp, &QApplication::focusChanged, this,
+                                     [this](QWidget*, QWidget* now) { onFocusChanged(now); });
+        }
+        return;
+    }
+    clampTyped();
+}
+
+void TSpinEdit::onFocusChanged(QWidget* now) {
+    // No focus (the program's windows inactive), the menu bar or its menus, or another window:
+    // the keyboard has not come to another control of this window yet.
+    if (now == nullptr || qobject_cast<QMenuBar*>(now) != nullptr ||
+        qobject_cast<QMenu*>(now) != nullptr || (now != this && now->window() != window())) {
+        return;
+    }
+    disconnect(awaitingFocus_);
+    awaitingFocus_ = {};
+    if (now != this) {
+        clampTyped();
+    }
+}
+
+void TSpinEdit::clampTyped() {
     int v = 0;
     if (ParseInteger(text(), &v) && clamped(v) != v) {
         setValue(clamped(v));

@@ -20,7 +20,9 @@ namespace vetrel::platform {
 //   characters and blanks;
 // - when the focus passes to another control of the window, a number outside [minValue,
 //   maxValue] is replaced by the nearest limit; a text that is no number stays as it is. The
-//   window losing activation (another window, a modal box, a menu) is no such focus change;
+//   window losing activation (another window, a modal box, a menu) is no such focus change,
+//   nor is the keyboard passing to the menu bar (a lone Alt): the number is replaced only if
+//   the focus goes on from the menu bar to another control, not when it comes back;
 // - the arrows (the buttons, repeating while held, and the Up and Down keys) set the value to
 //   value() + increment() per step, always clamped to the range, so a step from a number
 //   outside the range lands on the nearest limit. They are never greyed at the limits;
@@ -87,6 +89,8 @@ protected:
 
 private:
     int clamped(long long v) const;
+    void clampTyped();
+    void onFocusChanged(QWidget* now);
     void placeEditor();
     void onTextChanged(const QString& text);
 
@@ -97,6 +101,8 @@ private:
     bool editorEnabled_ = true;
     bool ctl3D_ = true;
     QString lastText_;
+    // Set while the keyboard is on the menu bar, having come from this control.
+    QMetaObject::Connection awaitingFocus_;
 };
 
 // The sound of a refused key. Tests install a counter; an empty function restores

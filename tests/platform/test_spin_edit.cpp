@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
@@ -281,6 +282,41 @@ TEST_F(SpinEditTest, LeavingTheWindowIsNoFocusChange) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ASSERT_TRUE(spin->hasFocus());
     after->setFocus();
+    EXPECT_EQ(spin->text(), QStringLiteral("40"));
+}
+
+TEST_F(SpinEditTest, TheKeyboardOnTheMenuBarIsNoFocusChangeUntilItGoesOnToAnotherControl) {
+    auto* bar = new QMenuBar(&window);
+    bar->addAction(QStringLiteral("One"));
+    bar->addAction(QStringLiteral("Two"));
+    bar->setGeometry(0, 30, 300, 20);
+    LayOut(*spin, Layout::Level);
+    spin->setText(QString());
+    ShowAndFocus();
+    Type(QStringLiteral("100"));
+
+    // A lone Alt highlights the menu bar, Escape gives the keyboard back: the typed number
+    // stands. F10 changes nothing either.
+    QTest::keyClick(spin, Qt::Key_Alt);
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    EXPECT_EQ(spin->text(), QStringLiteral("100"));
+    QTest::keyClick(bar, Qt::Key_Escape);
+    ASSERT_TRUE(spin->hasFocus());
+    EXPECT_EQ(spin->text(), QStringLiteral("100"));
+    QTest::keyClick(spin, Qt::Key_F10);
+    EXPECT_EQ(spin->text(), QStringLiteral("100"));
+
+    // Alt, then a click on another control: the focus has passed on, so the number is clamped.
+    QTest::keyClick(spin, Qt::Key_Alt);
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    QTest::mouseClick(after, Qt::LeftButton);
+    ASSERT_TRUE(after->hasFocus());
+    EXPECT_EQ(spin->text(), QStringLiteral("40"));
+
+    // Back in the control, a typed number is still clamped by a plain focus change.
+    spin->setFocus();
+    Type(QStringLiteral("\b\b500"));
+    QTest::keyClick(spin, Qt::Key_Tab);
     EXPECT_EQ(spin->text(), QStringLiteral("40"));
 }
 
