@@ -10,6 +10,7 @@
 
 #include "model/panel_readings.h"
 #include "panel/oscilloscope.h"
+#include "panel/switch_table.h"
 #include "panel/switches.h"
 #include "pictures/diagram.h"
 #include "platform/error_report.h"
@@ -76,20 +77,9 @@ TForm1::~TForm1() {
 
 void TForm1::Bind() {
     connect(SpinEdit3, &platform::TSpinEdit::changed, this, [this] { SpinEdit3Change(SpinEdit3); });
-    const struct {
-        platform::TImage* button;
-        void (TForm1::*handler)(QObject*);
-    } clicks[] = {
-        {Image2, &TForm1::RadioButton1Click},  {Image3, &TForm1::RadioButton2Click},
-        {Image4, &TForm1::RadioButton3Click},  {Image5, &TForm1::RadioButton4Click},
-        {Image6, &TForm1::RadioButton5Click},  {Image8, &TForm1::RadioButton5Click},
-        {Image7, &TForm1::RadioButton8Click},  {Image10, &TForm1::RadioButton6Click},
-        {Image11, &TForm1::RadioButton7Click}, {Image12, &TForm1::RadioButton9Click},
-        {Image9, &TForm1::CheckBox2Click},
-    };
-    for (const auto& click : clicks) {
-        platform::TImage* button = click.button;
-        auto handler = click.handler;
+    for (const Switch& s : kSwitches) {
+        platform::TImage* button = ButtonOf(*this, s);
+        auto handler = s.handler;
         connect(button, &platform::TImage::clicked, this,
                 [this, button, handler] { (this->*handler)(button); });
     }
@@ -116,8 +106,8 @@ void TForm1::ShowCentred() {
 void TForm1::FormCreate(QObject* /*Sender*/) {
     model::StartUpBench(Bench, [this] { return SpinEdit3->value(); });
     PictureBuffer = std::make_unique<platform::TBitmap>();
-    PaintButton(Image10, "sinus_light.bmp");
-    PaintButton(Image7, "otkl_light.bmp");
+    PaintButton(Image10, pictures::kSinusLight);
+    PaintButton(Image7, pictures::kOtklLight);
 }
 
 void TForm1::FormClose(QObject* /*Sender*/) {

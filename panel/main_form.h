@@ -53,16 +53,17 @@ public slots:
     void Timer1Timer(QObject* Sender = nullptr);
     void SpinEdit3Change(QObject* Sender);
 
-    void RadioButton1Click(QObject* Sender);  // level limiter
-    void RadioButton2Click(QObject* Sender);  // compressor
-    void RadioButton3Click(QObject* Sender);  // expander
-    void RadioButton4Click(QObject* Sender);  // peak clipper
-    void RadioButton5Click(QObject* Sender);  // compander, from either of its two buttons
-    void RadioButton8Click(QObject* Sender);  // device off
-    void RadioButton6Click(QObject* Sender);  // sine
-    void RadioButton7Click(QObject* Sender);  // radio pulse
-    void RadioButton9Click(QObject* Sender);  // generator off
-    void CheckBox2Click(QObject* Sender);     // noise generator on/off
+    // The diagram's picture buttons; which button each serves is in kSwitches (switch_table.h).
+    void RadioButton1Click(QObject* Sender);
+    void RadioButton2Click(QObject* Sender);
+    void RadioButton3Click(QObject* Sender);
+    void RadioButton4Click(QObject* Sender);
+    void RadioButton5Click(QObject* Sender);
+    void RadioButton8Click(QObject* Sender);
+    void RadioButton6Click(QObject* Sender);
+    void RadioButton7Click(QObject* Sender);
+    void RadioButton9Click(QObject* Sender);
+    void CheckBox2Click(QObject* Sender);
 
     void N1Click(QObject* Sender);  // the instructions window
     void N3Click(QObject* Sender);  // the about box

@@ -1,82 +1,68 @@
 #include "panel/switches.h"
 
 #include "panel/main_form.h"
+#include "panel/switch_table.h"
 #include "platform/canvas.h"
 #include "platform/image.h"
 
 namespace vetrel::panel {
 
-using model::BenchState;
+using pictures::Look;
+
+platform::TImage* ButtonOf(const TForm1& form, const Switch& s) {
+    return form.findChild<platform::TImage*>(QLatin1String(s.layoutName));
+}
 
 void PaintButton(platform::TImage* button, const char* fileName) {
     PictureBuffer->loadFromFile(QString::fromLatin1(fileName));
     button->canvas().Draw(0, 0, *PictureBuffer);
 }
 
-void ShowSourceButtons(std::uint8_t mode) {
-    PaintButton(Form1->Image10, "sinus_dark.bmp");
-    PaintButton(Form1->Image11, "radioimp_dark.bmp");
-    PaintButton(Form1->Image12, "otkl_dark.bmp");
-    switch (mode) {
-        case model::smSine:
-            PaintButton(Form1->Image10, "sinus_light.bmp");
-            break;
-        case model::smRadioPulse:
-            PaintButton(Form1->Image11, "radioimp_light.bmp");
-            break;
-        case model::smOff:
-            PaintButton(Form1->Image12, "otkl_light.bmp");
-            break;
-        default:
-            break;
-    }
-}
-
-void ShowNoiseButton(bool grey) {
-    const char* file = grey                                       ? "genshum_gray.bmp"
-                       : Bench.NoiseLevel <= model::kNoiseOnAbove ? "genshum_dark.bmp"
-                                                                  : "genshum_light.bmp";
-    PaintButton(Form1->Image9, file);
-}
-
 namespace {
 
-void ShowDeviceButton(bool lit) {
-    auto paint = [lit](platform::TImage* button, const char* litFile, const char* dimFile) {
-        PaintButton(button, lit ? litFile : dimFile);
-    };
-    switch (Bench.DeviceKind) {
-        case model::dkLimiter:
-            paint(Form1->Image2, "ou_light.bmp", "ou_dark.bmp");
-            break;
-        case model::dkCompressor:
-            paint(Form1->Image3, "szhim_light.bmp", "szhim_dark.bmp");
-            break;
-        case model::dkExpander:
-            paint(Form1->Image4, "rassh_light.bmp", "rassh_dark.bmp");
-            break;
-        case model::dkPeakClipper:
-            paint(Form1->Image5, "pikosr_light.bmp", "pikosr_dark.bmp");
-            break;
-        case model::dkCompander:
-            paint(Form1->Image6, "szhim_light.bmp", "szhim_dark.bmp");
-            paint(Form1->Image8, "rassh_light.bmp", "rassh_dark.bmp");
-            break;
-        case model::dkOff:
-            paint(Form1->Image7, "otkl_light.bmp", "otkl_dark.bmp");
-            break;
-        default:
-            break;
+void Paint(const Switch& s, Look look) {
+    PaintButton(ButtonOf(*Form1, s), PictureOf(s, look));
+}
+
+const Switch& NoiseSwitch() {
+    return *FindSwitch(SwitchRole::Noise);
+}
+
+void ShowDeviceButton(Look look) {
+    for (const Switch& s : kSwitches) {
+        if (s.role == SwitchRole::Device && s.choice == Bench.DeviceKind) {
+            Paint(s, look);
+        }
     }
 }
 
 }  // namespace
 
+void ShowSourceButtons(std::uint8_t mode) {
+    for (const Switch& s : kSwitches) {
+        if (s.role == SwitchRole::Signal) {
+            Paint(s, Look::Dim);
+        }
+    }
+    for (const Switch& s : kSwitches) {
+        if (s.role == SwitchRole::Signal && s.choice == mode) {
+            Paint(s, Look::Lit);
+        }
+    }
+}
+
+void ShowNoiseButton(bool grey) {
+    const Look look = grey                                       ? Look::Grey
+                      : Bench.NoiseLevel <= model::kNoiseOnAbove ? Look::Dim
+                                                                 : Look::Lit;
+    Paint(NoiseSwitch(), look);
+}
+
 void ShowDeviceButtonLit() {
-    ShowDeviceButton(true);
+    ShowDeviceButton(Look::Lit);
 }
 void ShowDeviceButtonDim() {
-    ShowDeviceButton(false);
+    ShowDeviceButton(Look::Dim);
 }
 
 void EnableGeneratorControls(bool enable) {
@@ -101,15 +87,21 @@ void ToggleNoise() {
     if (Bench.DeviceKind != model::dkOff && Bench.DeviceKind != model::dkCompander) {
         return;
     }
-    Bench.NoiseLevel = -1005 - Bench.NoiseLevel;
+    // Off and on swap: kSilence + kNoiseOn - kSilence is kNoiseOn, and back.
+    Bench.NoiseLevel = model::kSilence + model::kNoiseOn - Bench.NoiseLevel;
+    // Unlike PaintButton, the toggle loads its picture, then changes the hint, then draws: a
+    // picture that fails to load ends the toggle with the level swapped but the hint and the
+    // picture as they were, so the hint keeps naming what the button's look shows.
+    const Switch& noise = NoiseSwitch();
+    platform::TImage* button = ButtonOf(*Form1, noise);
     if (Bench.NoiseLevel > model::kNoiseOnAbove) {
-        PictureBuffer->loadFromFile(QStringLiteral("genshum_light.bmp"));
-        Form1->Image9->setToolTip(QStringLiteral("Выключить генератор шума"));
+        PictureBuffer->loadFromFile(QString::fromLatin1(noise.litFile));
+        button->setToolTip(QStringLiteral("Выключить генератор шума"));
     } else {
-        PictureBuffer->loadFromFile(QStringLiteral("genshum_dark.bmp"));
-        Form1->Image9->setToolTip(QStringLiteral("Включить генератор шума"));
+        PictureBuffer->loadFromFile(QString::fromLatin1(noise.dimFile));
+        button->setToolTip(QStringLiteral("Включить генератор шума"));
     }
-    Form1->Image9->canvas().Draw(0, 0, *PictureBuffer);
+    button->canvas().Draw(0, 0, *PictureBuffer);
 }
 
 }  // namespace vetrel::panel

@@ -23,6 +23,26 @@ inline constexpr int kBoxHeight = 21;
 // grey: the noise generator while it cannot be switched.
 enum class Look { Lit, Dim, Grey };
 
+// The seventeen button pictures by bare file name, as the program reads them from its working
+// directory: a lit and a dim look of each box's label, and a grey one of the noise generator's.
+inline constexpr char kSinusLight[] = "sinus_light.bmp";
+inline constexpr char kSinusDark[] = "sinus_dark.bmp";
+inline constexpr char kRadioimpLight[] = "radioimp_light.bmp";
+inline constexpr char kRadioimpDark[] = "radioimp_dark.bmp";
+inline constexpr char kOtklLight[] = "otkl_light.bmp";
+inline constexpr char kOtklDark[] = "otkl_dark.bmp";
+inline constexpr char kOuLight[] = "ou_light.bmp";
+inline constexpr char kOuDark[] = "ou_dark.bmp";
+inline constexpr char kSzhimLight[] = "szhim_light.bmp";
+inline constexpr char kSzhimDark[] = "szhim_dark.bmp";
+inline constexpr char kRasshLight[] = "rassh_light.bmp";
+inline constexpr char kRasshDark[] = "rassh_dark.bmp";
+inline constexpr char kPikosrLight[] = "pikosr_light.bmp";
+inline constexpr char kPikosrDark[] = "pikosr_dark.bmp";
+inline constexpr char kGenshumLight[] = "genshum_light.bmp";
+inline constexpr char kGenshumDark[] = "genshum_dark.bmp";
+inline constexpr char kGenshumGray[] = "genshum_gray.bmp";
+
 struct ButtonFile {
     const char* name;   // bare file name, as the program reads it
     const char* label;  // UTF-8; '\n' splits a two-line label
@@ -30,23 +50,23 @@ struct ButtonFile {
 };
 
 inline constexpr std::array<ButtonFile, 17> kButtonFiles{{
-    {"sinus_light.bmp", "Синус", Look::Lit},
-    {"sinus_dark.bmp", "Синус", Look::Dim},
-    {"radioimp_light.bmp", "Радиоимпульс", Look::Lit},
-    {"radioimp_dark.bmp", "Радиоимпульс", Look::Dim},
-    {"otkl_light.bmp", "Отключено", Look::Lit},
-    {"otkl_dark.bmp", "Отключено", Look::Dim},
-    {"ou_light.bmp", "Ограничитель\nуровня", Look::Lit},
-    {"ou_dark.bmp", "Ограничитель\nуровня", Look::Dim},
-    {"szhim_light.bmp", "Сжиматель", Look::Lit},
-    {"szhim_dark.bmp", "Сжиматель", Look::Dim},
-    {"rassh_light.bmp", "Расширитель", Look::Lit},
-    {"rassh_dark.bmp", "Расширитель", Look::Dim},
-    {"pikosr_light.bmp", "Пикосрезатель", Look::Lit},
-    {"pikosr_dark.bmp", "Пикосрезатель", Look::Dim},
-    {"genshum_light.bmp", "Генератор\nшума", Look::Lit},
-    {"genshum_dark.bmp", "Генератор\nшума", Look::Dim},
-    {"genshum_gray.bmp", "Генератор\nшума", Look::Grey},
+    {kSinusLight, "Синус", Look::Lit},
+    {kSinusDark, "Синус", Look::Dim},
+    {kRadioimpLight, "Радиоимпульс", Look::Lit},
+    {kRadioimpDark, "Радиоимпульс", Look::Dim},
+    {kOtklLight, "Отключено", Look::Lit},
+    {kOtklDark, "Отключено", Look::Dim},
+    {kOuLight, "Ограничитель\nуровня", Look::Lit},
+    {kOuDark, "Ограничитель\nуровня", Look::Dim},
+    {kSzhimLight, "Сжиматель", Look::Lit},
+    {kSzhimDark, "Сжиматель", Look::Dim},
+    {kRasshLight, "Расширитель", Look::Lit},
+    {kRasshDark, "Расширитель", Look::Dim},
+    {kPikosrLight, "Пикосрезатель", Look::Lit},
+    {kPikosrDark, "Пикосрезатель", Look::Dim},
+    {kGenshumLight, "Генератор\nшума", Look::Lit},
+    {kGenshumDark, "Генератор\nшума", Look::Dim},
+    {kGenshumGray, "Генератор\nшума", Look::Grey},
 }};
 
 // The program's icon: an instrument with an oscilloscope screen whose trace steps down to half
