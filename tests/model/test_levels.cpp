@@ -8,9 +8,12 @@
 
 #include "model/bench_state.h"
 #include "model/levels.h"
+#include "tests/support/table_rows.h"
 
 namespace vetrel::model {
 namespace {
+
+using vetrel::testing::PrintTo;
 
 constexpr double kUnchecked = std::numeric_limits<double>::quiet_NaN();
 
@@ -26,10 +29,6 @@ struct LevelCase {
     double voltage;   // OutputVoltage, V, to six decimals; kUnchecked where none is given
     double voltageRelative = 0.0;  // relative tolerance instead, for the extreme voltages
 };
-
-void PrintTo(const LevelCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Levels : public ::testing::TestWithParam<LevelCase> {};
 
@@ -95,9 +94,7 @@ const LevelCase kLevelCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Levels, ::testing::ValuesIn(kLevelCases),
-                         [](const ::testing::TestParamInfo<LevelCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         vetrel::testing::RowName());
 
 }  // namespace
 }  // namespace vetrel::model

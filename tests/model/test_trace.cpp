@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "bench_fixture.h"
+#include "tests/support/table_rows.h"
 
 namespace vetrel::model {
 namespace {
+
+using vetrel::testing::PrintTo;
 
 using testing::kHeight;
 using testing::kWidth;
@@ -34,10 +37,6 @@ struct RowsCase {
     Setting setting;
     std::vector<std::pair<int, int>> rows;  // (column, row)
 };
-
-void PrintTo(const RowsCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TraceRows : public ::testing::TestWithParam<RowsCase> {};
 
@@ -120,9 +119,7 @@ const RowsCase kRowsCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Examples, TraceRows, ::testing::ValuesIn(kRowsCases),
-                         [](const ::testing::TestParamInfo<RowsCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         vetrel::testing::RowName());
 
 // ---- Settling of the compressor with the radio pulse ----
 
@@ -180,10 +177,6 @@ struct HandOnCase {
     std::vector<std::pair<int, bool>> changes;  // (column, high) where the phase turns
 };
 
-void PrintTo(const HandOnCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class EnvelopeHandOn : public ::testing::TestWithParam<HandOnCase> {};
 
 TEST_P(EnvelopeHandOn, PhaseChangesAndTargetOfTheLastColumn) {
@@ -239,9 +232,7 @@ const HandOnCase kHandOnCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(TimeBases, EnvelopeHandOn, ::testing::ValuesIn(kHandOnCases),
-                         [](const ::testing::TestParamInfo<EnvelopeHandOn::ParamType>& info) {
-                             return std::string(info.param.name);
-                         });
+                         vetrel::testing::RowName());
 
 // ---- The halving follows the pulse's phase one column late ----
 

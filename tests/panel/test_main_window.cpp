@@ -11,9 +11,12 @@
 #include "platform/image.h"
 #include "reference/metodichka.h"
 #include "tests/panel/panel_fixture.h"
+#include "tests/support/table_rows.h"
 
 namespace vetrel::panel::testing {
 namespace {
+
+using vetrel::testing::PrintTo;
 
 struct Placement {
     const char* name;
@@ -250,9 +253,6 @@ struct MissingPicture {
     bool offLit;
 };
 
-// Names the row in test output.
-void PrintTo(const MissingPicture& row, std::ostream* os) { *os << row.name; }
-
 class MissingStartPicture : public PanelTest,
                             public ::testing::WithParamInterface<MissingPicture> {};
 
@@ -282,7 +282,7 @@ TEST_P(MissingStartPicture, IsReportedOnceAndStartUpGoesOn) {
 INSTANTIATE_TEST_SUITE_P(StartPictures, MissingStartPicture,
                          ::testing::Values(MissingPicture{"Sine", "sinus_light.bmp", false, false},
                                            MissingPicture{"Off", "otkl_light.bmp", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vetrel::testing::RowName());
 
 TEST_F(PanelTest, AnInvalidStartPictureIsReportedAsSuch) {
     QFile file("otkl_light.bmp");

@@ -4,9 +4,12 @@
 #include "panel/main_form.h"
 #include "screen/readouts.h"
 #include "tests/panel/panel_fixture.h"
+#include "tests/support/table_rows.h"
 
 namespace vetrel::panel::testing {
 namespace {
+
+using vetrel::testing::PrintTo;
 
 TEST_F(PanelTest, ATickReadsTheTimeBaseAtEachPosition) {
     Start();
@@ -78,11 +81,6 @@ struct ReadoutRow {
     const char* voltageText;  // with a decimal comma
 };
 
-// Names the row in test output.
-void PrintTo(const ReadoutRow& row, std::ostream* os) {
-    *os << row.name;
-}
-
 const ReadoutRow kReadouts[] = {
     {"OffAtZero", model::dkOff, model::smSine, 0, false, "0", "0,775"},
     {"OffAtForty", model::dkOff, model::smSine, 40, false, "40", "77,5"},
@@ -117,7 +115,7 @@ TEST_P(Readouts, ShowTheLevelAndVoltageUnderCommaAndPointLocales) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Readouts, ::testing::ValuesIn(kReadouts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vetrel::testing::RowName());
 
 TEST(ReadoutText, RoundsToItsStepAndMarksSilence) {
     QLocale previous;

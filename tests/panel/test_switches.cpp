@@ -7,9 +7,12 @@
 #include "panel/main_form.h"
 #include "platform/image.h"
 #include "tests/panel/panel_fixture.h"
+#include "tests/support/table_rows.h"
 
 namespace vetrel::panel::testing {
 namespace {
+
+using vetrel::testing::PrintTo;
 
 // A click handler of the main window, called as the picture button's click calls it.
 using Handler = void (*)(TForm1*);
@@ -37,11 +40,6 @@ struct DeviceRow {
     std::vector<std::pair<const char*, const char*>> lit;  // button, file
     const char* noiseFile;
 };
-
-// Names the row in test output.
-void PrintTo(const DeviceRow& row, std::ostream* os) {
-    *os << row.name;
-}
 
 const std::vector<DeviceRow>& DeviceRows() {
     static const std::vector<DeviceRow> rows = {
@@ -106,7 +104,7 @@ TEST_P(DeviceClick, DimsTheOldDeviceLightsTheNewAndRepaintsTheNoiseButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceClick, ::testing::ValuesIn(DeviceRows()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vetrel::testing::RowName());
 
 struct SignalRow {
     const char* name;
@@ -116,11 +114,6 @@ struct SignalRow {
     const char* litFile;
     bool controlsEnabled;
 };
-
-// Names the row in test output.
-void PrintTo(const SignalRow& row, std::ostream* os) {
-    *os << row.name;
-}
 
 const SignalRow kSignalRows[] = {
     {"Sine", [](TForm1* f) { f->RadioButton6Click(nullptr); }, model::smSine, "Image10",
@@ -157,7 +150,7 @@ TEST_P(SignalClick, SetsTheModeTheGeneratorControlsAndTheSignalButtons) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalClick, ::testing::ValuesIn(kSignalRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vetrel::testing::RowName());
 
 TEST_F(Switches, NoiseToggleWorksOnlyWithTheCompanderOrTheDeviceOff) {
     Start();

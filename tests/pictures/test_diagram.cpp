@@ -10,8 +10,11 @@
 
 #include "pictures/diagram.h"
 #include "tests/pictures/bmp_reading.h"
+#include "tests/support/table_rows.h"
 
 namespace {
+
+using vetrel::testing::PrintTo;
 
 using namespace vetrel::pictures::testing_support;
 
@@ -167,7 +170,7 @@ TEST_P(DiagramBoxTest, FrameAroundAnOrangeFieldWithItsCentredLabel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, DiagramBoxTest, ::testing::ValuesIn(kBoxes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vetrel::testing::RowName());
 
 TEST_F(DiagramTest, OrangeOnlyInsideTheBoxes) {
     ASSERT_EQ(Diagram().size(), QSize(kWidth, kHeight));
@@ -406,7 +409,7 @@ TEST_P(DiagramProbeTest, PixelHasItsColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Elements, DiagramProbeTest, ::testing::ValuesIn(kProbes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vetrel::testing::RowName());
 
 // The generator's frequency and level controls and the device's threshold control lie over these.
 TEST_F(DiagramTest, AreasUnderTheControlsAreEmpty) {

@@ -11,8 +11,12 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/support/table_rows.h"
+
 namespace vetrel::platform {
 namespace {
+
+using vetrel::testing::PrintTo;
 
 // Writes the actual picture next to the test's output so a mismatch can be looked at.
 void SaveActual(const QImage& image, const std::string& name) {
@@ -76,7 +80,7 @@ TEST_P(TrackBarKeys, MoveThePosition) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TrackBarKeys, ::testing::ValuesIn(kTrackKeys),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vetrel::testing::RowName());
 
 TEST(TrackBar, MouseMovesTheThumb) {
     TTrackBar bar;
@@ -161,7 +165,7 @@ TEST_P(ShapePixels, OutlineInsideFilledWithBrush) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapePixels, ::testing::ValuesIn(kShapes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vetrel::testing::RowName());
 
 // --- Bevel -----------------------------------------------------------------------------------
 

@@ -13,14 +13,13 @@
 #include <vector>
 
 #include "platform/errors.h"
-
-// Failures print the text, not its bytes.
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+#include "tests/support/qt_printers.h"
+#include "tests/support/table_rows.h"
 
 namespace vetrel::platform {
 namespace {
+
+using vetrel::testing::PrintTo;
 
 struct TitleCase {
     const char* name;
@@ -52,7 +51,7 @@ TEST_P(ApplicationTitleTest, FromExecutable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitleTest, ::testing::ValuesIn(kTitles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vetrel::testing::RowName());
 
 TEST(ApplicationTitle, OfTheRunningProgram) {
     EXPECT_EQ(ApplicationTitle(), QStringLiteral("platform_tests"));
@@ -87,7 +86,7 @@ TEST_P(ReportedMessageTest, FullStopRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, ReportedMessageTest, ::testing::ValuesIn(kMessages),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vetrel::testing::RowName());
 
 struct Recorded {
     QString title;

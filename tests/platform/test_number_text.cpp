@@ -9,13 +9,13 @@
 #include <cmath>
 #include <limits>
 
-// Failures print the text, not its bytes.
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+#include "tests/support/qt_printers.h"
+#include "tests/support/table_rows.h"
 
 namespace vetrel::platform {
 namespace {
+
+using vetrel::testing::PrintTo;
 
 struct NumberCase {
     const char* name;
@@ -88,7 +88,7 @@ TEST_P(FloatToStrTest, GivenSeparator) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Readouts, FloatToStrTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vetrel::testing::RowName());
 
 TEST(FloatToStr, CLocaleUsesThePoint) {
     const QLocale saved;

@@ -19,13 +19,13 @@
 #include <climits>
 #include <string>
 
-// Failures print the text, not its bytes.
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+#include "tests/support/qt_printers.h"
+#include "tests/support/table_rows.h"
 
 namespace vetrel::platform {
 namespace {
+
+using vetrel::testing::PrintTo;
 
 // The three spin edits of the main window, as its layout sets them up.
 enum class Layout { Frequency, Level, Threshold };
@@ -158,7 +158,7 @@ TEST_P(SpinEditValue, IsTheTextsIntegerOrTheMinimum) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SpinEditValue, ::testing::ValuesIn(kValues),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vetrel::testing::RowName());
 
 // --- Typing ----------------------------------------------------------------------------------
 
@@ -192,7 +192,7 @@ TEST_P(SpinEditTyping, AcceptsDigitsSignsAndTheSeparatorOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SpinEditTyping, ::testing::ValuesIn(kTyping),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vetrel::testing::RowName());
 
 TEST_F(SpinEditTest, TypingIsNotClampedAndStopsAtTheMaximumLength) {
     LayOut(*spin, Layout::Level);
@@ -263,7 +263,7 @@ TEST_P(SpinEditFocus, LeavingClampsANumberToTheNearestLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SpinEditFocus, ::testing::ValuesIn(kFocus),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vetrel::testing::RowName());
 
 TEST_F(SpinEditTest, LeavingTheWindowIsNoFocusChange) {
     LayOut(*spin, Layout::Level);
@@ -369,7 +369,7 @@ TEST_P(SpinEditSteps, ArrowKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SpinEditSteps, ::testing::ValuesIn(kSteps),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vetrel::testing::RowName());
 
 TEST_F(SpinEditTest, HoldingAnArrowButtonRepeats) {
     LayOut(*spin, Layout::Level);

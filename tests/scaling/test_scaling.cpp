@@ -21,9 +21,12 @@
 #include "platform/image.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/scaling/screen_scale.h"
+#include "tests/support/table_rows.h"
 
 namespace vetrel::panel::testing {
 namespace {
+
+using vetrel::testing::PrintTo;
 
 using scaling::Scale;
 
@@ -346,10 +349,6 @@ struct Placing {
     QPoint holder;  // where the control's parent lies in the window; (0, 0): the window itself
 };
 
-void PrintTo(const Placing& row, std::ostream* os) {
-    *os << row.name;
-}
-
 constexpr Placing kPlacings[] = {
     {"Opaque", false, {0, 0}},
     {"Transparent", true, {0, 0}},
@@ -416,7 +415,7 @@ TEST_P(PicturePlacing, BlocksFollowTheWindowsGridAtEveryPosition) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PicturePlacing, ::testing::ValuesIn(kPlacings),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vetrel::testing::RowName());
 
 }  // namespace
 }  // namespace vetrel::panel::testing

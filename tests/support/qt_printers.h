@@ -1,0 +1,11 @@
+#pragma once
+
+// Qt's text in GoogleTest's messages: a failing comparison of QStrings shows the text in quotes,
+// not the bytes of the object.
+#include <QString>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
