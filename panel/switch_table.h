@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "model/bench_state.h"
 #include "panel/main_form.h"
@@ -34,14 +35,14 @@ struct Switch {
 // dimmed in this order, and the compander's compressor half is painted before its expander
 // half.
 inline constexpr std::array<Switch, 11> kSwitches{{
-    {"Image10", &TForm1::RadioButton6Click, SwitchRole::Signal, model::smSine, pictures::kSinusLight,
-     pictures::kSinusDark, nullptr, "Sine"},
+    {"Image10", &TForm1::RadioButton6Click, SwitchRole::Signal, model::smSine,
+     pictures::kSinusLight, pictures::kSinusDark, nullptr, "Sine"},
     {"Image11", &TForm1::RadioButton7Click, SwitchRole::Signal, model::smRadioPulse,
      pictures::kRadioimpLight, pictures::kRadioimpDark, nullptr, "RadioPulse"},
     {"Image12", &TForm1::RadioButton9Click, SwitchRole::Signal, model::smOff, pictures::kOtklLight,
      pictures::kOtklDark, nullptr, "SignalOff"},
-    {"Image2", &TForm1::RadioButton1Click, SwitchRole::Device, model::dkLimiter,
-     pictures::kOuLight, pictures::kOuDark, nullptr, "Limiter"},
+    {"Image2", &TForm1::RadioButton1Click, SwitchRole::Device, model::dkLimiter, pictures::kOuLight,
+     pictures::kOuDark, nullptr, "Limiter"},
     {"Image3", &TForm1::RadioButton2Click, SwitchRole::Device, model::dkCompressor,
      pictures::kSzhimLight, pictures::kSzhimDark, nullptr, "Compressor"},
     {"Image4", &TForm1::RadioButton3Click, SwitchRole::Device, model::dkExpander,
@@ -63,6 +64,16 @@ inline constexpr std::array<Switch, 11> kSwitches{{
 constexpr const Switch* FindSwitch(SwitchRole role, std::uint8_t choice = 0) {
     for (const Switch& s : kSwitches) {
         if (s.role == role && s.choice == choice) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+// The button named `layoutName` in the stored layout, or null when no switch has that name.
+constexpr const Switch* SwitchNamed(std::string_view layoutName) {
+    for (const Switch& s : kSwitches) {
+        if (layoutName == s.layoutName) {
             return &s;
         }
     }

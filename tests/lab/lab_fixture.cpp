@@ -4,22 +4,12 @@
 #include <QFile>
 #include <QProcess>
 
+#include "panel/switch_table.h"
+#include "pictures/artwork.h"
 #include "platform/error_report.h"
 #include "platform/image.h"
 
 namespace vetrel::lab::testing {
-
-namespace {
-
-const char* const kPictureFiles[] = {
-    "sinus_light.bmp",  "sinus_dark.bmp",  "radioimp_light.bmp", "radioimp_dark.bmp",
-    "otkl_light.bmp",   "otkl_dark.bmp",   "ou_light.bmp",       "ou_dark.bmp",
-    "szhim_light.bmp",  "szhim_dark.bmp",  "rassh_light.bmp",    "rassh_dark.bmp",
-    "pikosr_light.bmp", "pikosr_dark.bmp", "genshum_light.bmp",  "genshum_dark.bmp",
-    "genshum_gray.bmp",
-};
-
-}  // namespace
 
 void LabTest::SetUp() {
     outputDir_ = QDir::currentPath();
@@ -38,10 +28,11 @@ void LabTest::Save(const QImage& image, const QString& name) const {
 void MainWindowTest::SetUp() {
     LabTest::SetUp();
     ASSERT_TRUE(dir_.isValid());
-    for (const char* name : kPictureFiles) {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VETREL_PICTURES_DIR "/") + QLatin1String(name),
-                                dir_.filePath(QLatin1String(name))))
-            << name;
+    for (const pictures::ButtonFile& file : pictures::kButtonFiles) {
+        const QString name = QLatin1String(file.name);
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(VETREL_PICTURES_DIR "/") + name, dir_.filePath(name)))
+            << file.name;
     }
     previousDir_ = QDir::currentPath();
     QDir::setCurrent(dir_.path());
@@ -62,41 +53,17 @@ void MainWindowTest::TearDown() {
 }
 
 void MainWindowTest::SetPanelAndTick(const BenchSettings& settings, int ticks) {
+    auto click = [this](panel::SwitchRole role, std::uint8_t choice) {
+        const panel::Switch* button = panel::FindSwitch(role, choice);
+        ASSERT_NE(button, nullptr);
+        (form_->*button->handler)(nullptr);
+    };
     if (settings.noise) {
-        form_->RadioButton8Click(nullptr);  // the plain channel, where the noise button acts
-        form_->CheckBox2Click(nullptr);
+        click(panel::SwitchRole::Device, model::dkOff);  // the plain channel, where the noise acts
+        click(panel::SwitchRole::Noise, 0);
     }
-    switch (settings.device) {
-        case model::dkLimiter:
-            form_->RadioButton1Click(nullptr);
-            break;
-        case model::dkCompressor:
-            form_->RadioButton2Click(nullptr);
-            break;
-        case model::dkExpander:
-            form_->RadioButton3Click(nullptr);
-            break;
-        case model::dkPeakClipper:
-            form_->RadioButton4Click(nullptr);
-            break;
-        case model::dkCompander:
-            form_->RadioButton5Click(nullptr);
-            break;
-        case model::dkOff:
-            form_->RadioButton8Click(nullptr);
-            break;
-    }
-    switch (settings.signal) {
-        case model::smSine:
-            form_->RadioButton6Click(nullptr);
-            break;
-        case model::smRadioPulse:
-            form_->RadioButton7Click(nullptr);
-            break;
-        case model::smOff:
-            form_->RadioButton9Click(nullptr);
-            break;
-    }
+    click(panel::SwitchRole::Device, settings.device);
+    click(panel::SwitchRole::Signal, settings.signal);
     form_->SpinEdit2->setValue(settings.level);
     form_->SpinEdit1->setValue(settings.frequency);
     form_->SpinEdit3->setValue(settings.threshold);

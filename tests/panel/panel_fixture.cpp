@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "pictures/artwork.h"
 #include "platform/bitmap.h"
 #include "platform/error_report.h"
 #include "platform/image.h"
@@ -11,20 +12,13 @@
 
 namespace vetrel::panel::testing {
 
-const QStringList kPictureFiles = {
-    "sinus_light.bmp",  "sinus_dark.bmp",  "radioimp_light.bmp", "radioimp_dark.bmp",
-    "otkl_light.bmp",   "otkl_dark.bmp",   "ou_light.bmp",       "ou_dark.bmp",
-    "szhim_light.bmp",  "szhim_dark.bmp",  "rassh_light.bmp",    "rassh_dark.bmp",
-    "pikosr_light.bmp", "pikosr_dark.bmp", "genshum_light.bmp",  "genshum_dark.bmp",
-    "genshum_gray.bmp",
-};
-
 void PanelTest::SetUp() {
     ASSERT_TRUE(dir_.isValid());
-    for (const QString& name : kPictureFiles) {
+    for (const pictures::ButtonFile& file : pictures::kButtonFiles) {
+        const QString name = QLatin1String(file.name);
         ASSERT_TRUE(
             QFile::copy(QStringLiteral(VETREL_PICTURES_DIR "/") + name, dir_.filePath(name)))
-            << name.toStdString();
+            << file.name;
     }
     previousDir_ = QDir::currentPath();
     QDir::setCurrent(dir_.path());

@@ -14,9 +14,6 @@
 
 namespace vetrel::panel::testing {
 
-// The seventeen button pictures, as the program reads them from its working directory.
-extern const QStringList kPictureFiles;
-
 struct Report {
     QString title;
     QString message;

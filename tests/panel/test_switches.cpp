@@ -5,22 +5,15 @@
 #include <QTest>
 
 #include "panel/main_form.h"
+#include "panel/switch_table.h"
 #include "platform/image.h"
 #include "tests/panel/panel_fixture.h"
-#include "tests/support/table_rows.h"
 
 namespace vetrel::panel::testing {
 namespace {
 
-using vetrel::testing::PrintTo;
-
-// A click handler of the main window, called as the picture button's click calls it.
-using Handler = void (*)(TForm1*);
-
 class Switches : public PanelTest {
 protected:
-    void Click(Handler handler) { handler(form_); }
-
     // A real click at the middle of the box at (left, top) of the client area: whatever lies
     // topmost there receives it.
     void ClickAt(int left, int top) {
@@ -33,67 +26,45 @@ protected:
     QImage Look(platform::TImage* button) const { return button->picture().image(); }
 };
 
-struct DeviceRow {
-    const char* name;
-    Handler handler;
-    model::DeviceKind kind;
-    std::vector<std::pair<const char*, const char*>> lit;  // button, file
-    const char* noiseFile;
-};
-
-const std::vector<DeviceRow>& DeviceRows() {
-    static const std::vector<DeviceRow> rows = {
-        {"Limiter",
-         [](TForm1* f) { f->RadioButton1Click(nullptr); },
-         model::dkLimiter,
-         {{"Image2", "ou_light.bmp"}},
-         "genshum_gray.bmp"},
-        {"Compressor",
-         [](TForm1* f) { f->RadioButton2Click(nullptr); },
-         model::dkCompressor,
-         {{"Image3", "szhim_light.bmp"}},
-         "genshum_gray.bmp"},
-        {"Expander",
-         [](TForm1* f) { f->RadioButton3Click(nullptr); },
-         model::dkExpander,
-         {{"Image4", "rassh_light.bmp"}},
-         "genshum_gray.bmp"},
-        {"PeakClipper",
-         [](TForm1* f) { f->RadioButton4Click(nullptr); },
-         model::dkPeakClipper,
-         {{"Image5", "pikosr_light.bmp"}},
-         "genshum_gray.bmp"},
-        {"Compander",
-         [](TForm1* f) { f->RadioButton5Click(nullptr); },
-         model::dkCompander,
-         {{"Image6", "szhim_light.bmp"}, {"Image8", "rassh_light.bmp"}},
-         "genshum_dark.bmp"},
-        {"Off",
-         [](TForm1* f) { f->RadioButton8Click(nullptr); },
-         model::dkOff,
-         {{"Image7", "otkl_light.bmp"}},
-         "genshum_dark.bmp"},
-    };
+// The switch table's buttons of one role, in its order; each test names its row by the alias.
+std::vector<Switch> SwitchesOf(SwitchRole role) {
+    std::vector<Switch> rows;
+    for (const Switch& s : kSwitches) {
+        if (s.role == role) {
+            rows.push_back(s);
+        }
+    }
     return rows;
 }
 
-class DeviceClick : public Switches, public ::testing::WithParamInterface<DeviceRow> {};
+struct SwitchName {
+    std::string operator()(const ::testing::TestParamInfo<Switch>& info) const {
+        return info.param.alias;
+    }
+};
+
+class DeviceClick : public Switches, public ::testing::WithParamInterface<Switch> {};
 
 TEST_P(DeviceClick, DimsTheOldDeviceLightsTheNewAndRepaintsTheNoiseButton) {
-    const DeviceRow& row = GetParam();
+    const Switch& row = GetParam();
     Start();
     form_->RadioButton2Click(nullptr);  // from the compressor
     const double levelBefore = Bench.OutputLevel;
-    Click(row.handler);
+    (form_->*row.handler)(nullptr);
     EXPECT_TRUE(reports_.empty());
-    EXPECT_EQ(Bench.DeviceKind, row.kind);
-    for (auto [button, file] : row.lit) {
-        EXPECT_TRUE(Shows(form_->findChild<platform::TImage*>(button), file)) << button;
+    EXPECT_EQ(Bench.DeviceKind, row.choice);
+    // Every button of the device lit (both halves of the compander), the compressor's dim.
+    for (const Switch& s : SwitchesOf(SwitchRole::Device)) {
+        if (s.choice == row.choice) {
+            EXPECT_TRUE(Shows(ButtonOf(*form_, s), s.litFile)) << s.layoutName;
+        }
     }
-    if (row.kind != model::dkCompressor) {
+    if (row.choice != model::dkCompressor) {
         EXPECT_TRUE(Shows(form_->Image3, "szhim_dark.bmp"));
     }
-    EXPECT_TRUE(Shows(form_->Image9, row.noiseFile));
+    // The noise generator can be switched only with the compander or the device off.
+    const bool noiseSwitchable = row.choice == model::dkCompander || row.choice == model::dkOff;
+    EXPECT_TRUE(Shows(form_->Image9, noiseSwitchable ? "genshum_dark.bmp" : "genshum_gray.bmp"));
     EXPECT_EQ(form_->Image9->toolTip(), "Включить генератор шума");
     // A device click changes neither the signal nor the generator's controls, and computes
     // nothing.
@@ -103,44 +74,24 @@ TEST_P(DeviceClick, DimsTheOldDeviceLightsTheNewAndRepaintsTheNoiseButton) {
     EXPECT_EQ(Bench.OutputLevel, levelBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, DeviceClick, ::testing::ValuesIn(DeviceRows()),
-                         vetrel::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceClick, ::testing::ValuesIn(SwitchesOf(SwitchRole::Device)),
+                         SwitchName());
 
-struct SignalRow {
-    const char* name;
-    Handler handler;
-    model::SignalMode mode;
-    const char* litButton;
-    const char* litFile;
-    bool controlsEnabled;
-};
-
-const SignalRow kSignalRows[] = {
-    {"Sine", [](TForm1* f) { f->RadioButton6Click(nullptr); }, model::smSine, "Image10",
-     "sinus_light.bmp", true},
-    {"RadioPulse", [](TForm1* f) { f->RadioButton7Click(nullptr); }, model::smRadioPulse, "Image11",
-     "radioimp_light.bmp", true},
-    {"Off", [](TForm1* f) { f->RadioButton9Click(nullptr); }, model::smOff, "Image12",
-     "otkl_light.bmp", false},
-};
-
-class SignalClick : public Switches, public ::testing::WithParamInterface<SignalRow> {};
+class SignalClick : public Switches, public ::testing::WithParamInterface<Switch> {};
 
 TEST_P(SignalClick, SetsTheModeTheGeneratorControlsAndTheSignalButtons) {
-    const SignalRow& row = GetParam();
+    const Switch& row = GetParam();
     Start();
     form_->RadioButton9Click(nullptr);  // from the generator off
-    Click(row.handler);
+    (form_->*row.handler)(nullptr);
     EXPECT_TRUE(reports_.empty());
-    EXPECT_EQ(Bench.SignalMode, row.mode);
-    EXPECT_EQ(form_->SpinEdit1->isEnabled(), row.controlsEnabled);
-    EXPECT_EQ(form_->SpinEdit2->isEnabled(), row.controlsEnabled);
-    const std::pair<const char*, const char*> dim[] = {{"Image10", "sinus_dark.bmp"},
-                                                       {"Image11", "radioimp_dark.bmp"},
-                                                       {"Image12", "otkl_dark.bmp"}};
-    for (auto [button, file] : dim) {
-        auto* image = form_->findChild<platform::TImage*>(button);
-        EXPECT_TRUE(Shows(image, QString(button) == row.litButton ? row.litFile : file)) << button;
+    EXPECT_EQ(Bench.SignalMode, row.choice);
+    const bool controlsEnabled = row.choice != model::smOff;
+    EXPECT_EQ(form_->SpinEdit1->isEnabled(), controlsEnabled);
+    EXPECT_EQ(form_->SpinEdit2->isEnabled(), controlsEnabled);
+    for (const Switch& s : SwitchesOf(SwitchRole::Signal)) {
+        EXPECT_TRUE(Shows(ButtonOf(*form_, s), s.choice == row.choice ? s.litFile : s.dimFile))
+            << s.layoutName;
     }
     // A signal click leaves the device and the noise generator alone.
     EXPECT_EQ(Bench.DeviceKind, model::dkOff);
@@ -149,8 +100,8 @@ TEST_P(SignalClick, SetsTheModeTheGeneratorControlsAndTheSignalButtons) {
     EXPECT_EQ(form_->SpinEdit1->value(), 8000) << "values survive disabling";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalClick, ::testing::ValuesIn(kSignalRows),
-                         vetrel::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(Signals, SignalClick, ::testing::ValuesIn(SwitchesOf(SwitchRole::Signal)),
+                         SwitchName());
 
 TEST_F(Switches, NoiseToggleWorksOnlyWithTheCompanderOrTheDeviceOff) {
     Start();
@@ -234,7 +185,8 @@ TEST_F(Switches, ReadoutsFollowAClickAtTheNextTick) {
     EXPECT_EQ(form_->Label2->text(), "1,0335");
 }
 
-// Each row: the state to start from, the file to take away, the click, and what must stand.
+// A missing picture ends a click at the paint step that needs it: what came before stands,
+// nothing after it runs, and the next click that needs the file tries again.
 TEST_F(Switches, AFailedDimEndsTheDeviceClickBeforeAnythingChanges) {
     Start();
     form_->RadioButton5Click(nullptr);

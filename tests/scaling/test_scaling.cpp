@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "panel/main_form.h"
+#include "panel/switch_table.h"
 #include "panel/switches.h"
 #include "platform/canvas.h"
 #include "platform/image.h"
@@ -30,22 +32,27 @@ using vetrel::testing::PrintTo;
 
 using scaling::Scale;
 
-// Every picture button with the picture it shows in these tests, and the box of the diagram it
-// lies over (the box's top-left corner in the diagram; every box is 80 x 21).
+// Every picture button of the switch table with the look it shows in these tests, and the box
+// of the diagram it lies over (the box's top-left corner in the diagram; every box is 80 x 21).
 struct ButtonOverBox {
     const char* button;
-    const char* file;
+    pictures::Look look;
     int boxLeft, boxTop;
 };
 
+using pictures::Look;
 constexpr ButtonOverBox kButtons[] = {
-    {"Image10", "sinus_light.bmp", 34, 122},  {"Image11", "radioimp_dark.bmp", 34, 144},
-    {"Image12", "otkl_dark.bmp", 34, 166},    {"Image2", "ou_dark.bmp", 204, 30},
-    {"Image3", "szhim_light.bmp", 204, 52},   {"Image4", "rassh_dark.bmp", 204, 74},
-    {"Image5", "pikosr_dark.bmp", 204, 96},   {"Image6", "ou_light.bmp", 204, 118},
-    {"Image7", "otkl_light.bmp", 204, 140},   {"Image8", "ou_light.bmp", 315, 118},
-    {"Image9", "genshum_gray.bmp", 315, 162},
+    {"Image10", Look::Lit, 34, 122},  {"Image11", Look::Dim, 34, 144},
+    {"Image12", Look::Dim, 34, 166},  {"Image2", Look::Dim, 204, 30},
+    {"Image3", Look::Lit, 204, 52},   {"Image4", Look::Dim, 204, 74},
+    {"Image5", Look::Dim, 204, 96},   {"Image6", Look::Lit, 204, 118},
+    {"Image7", Look::Lit, 204, 140},  {"Image8", Look::Lit, 315, 118},
+    {"Image9", Look::Grey, 315, 162},
 };
+static_assert(std::size(kButtons) == kSwitches.size() &&
+                  std::all_of(std::begin(kButtons), std::end(kButtons),
+                              [](const ButtonOverBox& b) { return SwitchNamed(b.button); }),
+              "one box for every switch");
 
 constexpr QRgb kOrange = 0xFFFFCC99;  // the boxes' field
 constexpr QRgb kBlack = 0xFF000000;
@@ -63,7 +70,7 @@ protected:
         // Ticks come only when a test asks, so that the two pictures compared show one state.
         form_->Timer1->stop();
         for (const ButtonOverBox& b : kButtons) {
-            PaintButton(Button(b), b.file);
+            PaintButton(Button(b), PictureOf(*SwitchNamed(b.button), b.look));
         }
         form_->Timer1Timer();
         form_->show();
