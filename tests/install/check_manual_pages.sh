@@ -23,11 +23,21 @@ for page in "$man_dir"/*.1.gz "$man_dir"/ru/*.1.gz; do
     [ -z "$report" ] || fail "man warns about $page: $report"
 done
 
-# options: the long (--name) and short (-x) options named in the text on standard input, one a
-# line, sorted. A dash inside a word, a number or a single dash is no option.
+# options: the long (--name) and short (-x) options named in the text on standard input, and
+# "--" (the end of the options) where a line is that alone, one a line, sorted. A dash inside a
+# word, a number or a single dash is no option.
 options() {
-    { grep -oE '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' || true; } |
-        sed 's/^[^-]*//' | { grep -vE '^-[^-][^-]+' || true; } | LC_ALL=C sort -u
+    sed -E 's/^(--)$/ \1x-end-of-options/' |
+        { grep -oE '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' || true; } |
+        sed 's/^[^-]*//; s/^--x-end-of-options$/--/' | { grep -vE '^-[^-][^-]+' || true; } |
+        LC_ALL=C sort -u
+}
+
+# help_options: the options a help on standard input defines: those on its definition lines,
+# which start with two blanks and a dash ("  --device УСТРОЙСТВО  ...", "  -h, --help ...",
+# "  --  конец параметров"). Usage lines, examples and prose only mention options.
+help_options() {
+    { grep -E '^  -' || true; } | sed -E 's/^  --( .*)?$/--/' | options
 }
 
 # The help: its commands (the indented first words of the block under "Команды:") and the
@@ -37,10 +47,10 @@ mapfile -t commands < <(awk '/^Команды:/ { inside = 1; next }
     inside && /^$/ { exit }
     inside && match($0, /^  [a-z][a-z-]*/) { print substr($0, 3, RLENGTH - 2) }' <<<"$help")
 [ "${#commands[@]}" -ge 4 ] || fail "the help lists ${#commands[@]} commands: $help"
-options <<<"$help" >"$tmp/help.general"
+help_options <<<"$help" >"$tmp/help.general"
 cp "$tmp/help.general" "$tmp/help.all"
 for command in "${commands[@]}"; do
-    "$lab" "$command" --help | options >"$tmp/help.$command"
+    "$lab" "$command" --help | help_options >"$tmp/help.$command"
     [ -s "$tmp/help.$command" ] || fail "the help of $command names no option"
     cat "$tmp/help.$command" >>"$tmp/help.all"
 done
@@ -56,7 +66,7 @@ same() {
 # undone; each line is tagged with the section and the subsection it is in.
 check_page() {
     local page=$1 options_section=$2
-    zcat "$page" | sed -E 's/\\f([BIRP]|\(..|\[[^]]*\])//g; s/\\-/-/g; s/\\[%&]//g' |
+    zcat "$page" | sed -E 's/\\f([BIRP]|\(..|\[[^]]*\])//g; s/\\-/-/g; s/\\[%&]//g; s/^\.B --$/--/' |
         awk -v OFS='\t' '
             /^\.SH / { section = substr($0, 5); gsub(/"/, "", section); subsection = ""; next }
             /^\.SS / { subsection = substr($0, 5); gsub(/"/, "", subsection); next }
