@@ -1,24 +1,32 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
+#include <vector>
+
 #include "lab/characteristic.h"
+#include "lab/drawing.h"
 
 namespace vetrel::lab {
 
-enum class PlotFormat { Png, Svg };
+// The plot's nominal size: pixels of a PNG, units of an SVG, points of a PDF page.
+constexpr QSize kPlotSize(800, 560);
 
-// The format named by the file's suffix, .png or .svg in any case; throws UsageError for any
-// other name.
-PlotFormat PlotFormatOf(const QString& option, const QString& path);
+// Amplitude characteristics drawn as output level against input level, both in dB on equal
+// scales (a decibel is as long across as up, so a slope of 4:1 or 1:4 looks as it is), with a
+// grid, the numbered axes and their Russian labels, a dashed 1:1 line (output equal to input),
+// the threshold of the devices that have one as a dashed line across the input axis, a legend
+// and the title. Several characteristics share one plot. Levels at or below -200 dB, which the
+// level readout shows as "-inf", are left out of the curves. Numbers on the axes use
+// QLocale()'s decimal separator.
+void DrawCharacteristics(Painter& painter, const std::vector<Characteristic>& curves, QSize size);
 
-// The amplitude characteristic drawn as output level against input level, both in dB, with a
-// grid, the numbered axes and their Russian labels, and the title; 800 x 560 pixels. Levels at
-// or below -200 dB, which the level readout shows as "-inf", are left out of the curve.
-// Numbers on the axes use QLocale()'s decimal separator.
+// The plot in `format`; a PNG is `size` in pixels. PNG and PDF need a QGuiApplication.
+QByteArray CharacteristicPlot(const std::vector<Characteristic>& curves, PictureFormat format,
+                              QSize size = kPlotSize);
 QByteArray CharacteristicSvg(const Characteristic& characteristic);
-// The same picture as a PNG, drawn with QPainter; needs a QGuiApplication for its fonts.
 QByteArray CharacteristicPng(const Characteristic& characteristic);
 
 // The axis labels, for the texts and the tests.

@@ -1,6 +1,9 @@
 // vetrel-lab characteristic: the amplitude characteristic as a table, CSV and a plot.
+#include <algorithm>
+
 #include "lab/characteristic.h"
 #include "lab/commands/command.h"
+#include "lab/csv.h"
 #include "lab/plot.h"
 
 namespace vetrel::lab {
@@ -8,14 +11,16 @@ namespace vetrel::lab {
 namespace {
 
 const char* const kHelp =
-    R"(Использование: vetrel-lab characteristic --device УСТРОЙСТВО [ПАРАМЕТРЫ]
+    R"(Использование: vetrel-lab characteristic --device УСТРОЙСТВО[,УСТРОЙСТВО...] [ПАРАМЕТРЫ]
 
 Амплитудная характеристика: для каждого уровня генератора — уровень на выходе, уровень в фазе
 -6 дБ радиоимпульса и напряжение на выходе, округлённые как на индикаторах стенда (уровень до
 0.01 дБ, "-inf" при -200 дБ и ниже; напряжение до 0.0001 В). Без --csv - печатает таблицу.
+Несколько устройств через запятую — несколько характеристик на одном графике, с легендой.
 
 Параметры:
-  --device УСТРОЙСТВО   limiter, compressor, expander, clipper, compander или off (обязателен)
+  --device УСТРОЙСТВА   limiter, compressor, expander, clipper, compander или off, одно или
+                        несколько через запятую (обязателен)
   --threshold ДБ        порог ограничителя и пикосрезателя, от -40 до 40 (по умолчанию 0)
   --signal СИГНАЛ       sine — синус, pulse — радиоимпульс, off — генератор выключен (sine)
   --noise on|off        генератор шума (off); действует на компандер и канал без регулятора
@@ -24,13 +29,61 @@ const char* const kHelp =
                         до 20, сжиматель, компандер и канал без регулятора от 0 до -40,
                         расширитель от 0 до -20
   --step ДБ             шаг уровня, целое от 1 до 139 (по умолчанию 1)
-  --csv ФАЙЛ            записать таблицу в CSV; "-" — на стандартный вывод вместо таблицы
-  --plot ФАЙЛ           график уровня на выходе от уровня на входе, в дБ; формат — по имени
-                        файла: .png или .svg
+  --csv ФАЙЛ            записать таблицу в CSV; "-" — на стандартный вывод вместо таблицы;
+                        у нескольких устройств первый столбец — устройство
+  --plot ФАЙЛ           график уровня на выходе от уровня на входе, в дБ, в одном масштабе
+                        по обеим осям, с линией 1:1 и порогом; формат — по имени файла:
+                        .png, .svg или .pdf
+  --size ШxВ            размер графика: в пикселях для PNG, в пунктах для PDF (800x560)
 
 Пример:
   vetrel-lab characteristic --device limiter --threshold -10 --csv ou.csv --plot ou.svg
+  vetrel-lab characteristic --device limiter,compressor,expander --plot all.pdf
 )";
+
+std::vector<model::DeviceKind> DeviceList(const QString& option, const QString& value) {
+    std::vector<model::DeviceKind> devices;
+    for (const QString& name : value.split(QLatin1Char(','))) {
+        const model::DeviceKind device = ParseDevice(option, name.trimmed());
+        if (std::find(devices.begin(), devices.end(), device) != devices.end()) {
+            throw UsageError(QStringLiteral("устройство ") + name.trimmed() +
+                             QStringLiteral(" указано в ") + option + QStringLiteral(" дважды"));
+        }
+        devices.push_back(device);
+    }
+    return devices;
+}
+
+QSize SizeOption(const Options& options) {
+    const QString name = QStringLiteral("--size");
+    if (!options.has(name)) {
+        return kPlotSize;
+    }
+    const QString value = options.value(name);
+    const QStringList parts =
+        value.split(QLatin1Char('x'), Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    if (parts.size() != 2) {
+        throw UsageError(QStringLiteral("размер графика: ") + name + QStringLiteral(" «") + value +
+                         QStringLiteral("» — ожидается ШИРИНАxВЫСОТА, например 1600x1120"));
+    }
+    const QString what = QStringLiteral("размер графика, точек");
+    return QSize(ParseWhole(name, parts[0], 320, 8000, what),
+                 ParseWhole(name, parts[1], 240, 8000, what));
+}
+
+QByteArray CsvOf(const std::vector<Characteristic>& curves) {
+    if (curves.size() == 1) {
+        return CharacteristicCsv(curves.front());
+    }
+    CsvWriter csv;
+    csv.addRecord(QStringList{QStringLiteral("Устройство")} + CharacteristicHeader());
+    for (const Characteristic& c : curves) {
+        for (const CharacteristicRow& row : c.rows) {
+            csv.addRecord(QStringList{DeviceTitle(c.settings.device)} + CharacteristicFields(row));
+        }
+    }
+    return csv.data();
+}
 
 void Run(const Options& options, Outputs& outputs) {
     const QString device = QStringLiteral("--device");
@@ -44,8 +97,8 @@ void Run(const Options& options, Outputs& outputs) {
             QStringLiteral("укажите устройство: --device limiter, compressor, "
                            "expander, clipper, compander или off"));
     }
+    const std::vector<model::DeviceKind> devices = DeviceList(device, options.value(device));
     BenchSettings settings;
-    settings.device = ParseDevice(device, options.value(device));
     settings.threshold = ThresholdOption(options);
     if (options.has(signal)) {
         settings.signal = ParseSignal(signal, options.value(signal));
@@ -53,32 +106,47 @@ void Run(const Options& options, Outputs& outputs) {
     if (options.has(noise)) {
         settings.noise = ParseOnOff(noise, options.value(noise));
     }
-    const LevelRange range = DefaultRange(settings.device);
-    const std::int32_t from = LevelOption(options, QStringLiteral("--from"), range.from);
-    const std::int32_t to = LevelOption(options, QStringLiteral("--to"), range.to);
+    const QString fromName = QStringLiteral("--from");
+    const QString toName = QStringLiteral("--to");
+    // Check the levels given before anything else: the ranges per device come later.
+    LevelOption(options, fromName, 0);
+    LevelOption(options, toName, 0);
     const std::int32_t levelStep =
         options.has(step) ? ParseWhole(step, options.value(step), 1, kHighestLevel - kLowestLevel,
                                        QStringLiteral("шаг, дБ"))
                           : 1;
+    const QSize size = SizeOption(options);
     int plotOutput = -1;
-    PlotFormat format = PlotFormat::Svg;
+    PictureFormat format = PictureFormat::Svg;
     if (options.has(plot)) {
         const Argument path = options.path(plot);
-        format = PlotFormatOf(plot, path.text);
+        format = PictureFormatOf(QStringLiteral("график ") + plot, path.text,
+                                 {PictureFormat::Png, PictureFormat::Svg, PictureFormat::Pdf});
         plotOutput = outputs.declare(plot, path);
     }
     const int csvOutput = options.has(csv) ? outputs.declare(csv, options.path(csv)) : -1;
 
-    const auto characteristic = BuildCharacteristic(settings, LevelSweep(from, to, levelStep));
+    std::vector<Characteristic> curves;
+    for (const model::DeviceKind kind : devices) {
+        BenchSettings one = settings;
+        one.device = kind;
+        const LevelRange range = DefaultRange(kind);
+        curves.push_back(BuildCharacteristic(
+            one, LevelSweep(LevelOption(options, fromName, range.from),
+                            LevelOption(options, toName, range.to), levelStep)));
+    }
     if (csvOutput >= 0) {
-        outputs.set(csvOutput, CharacteristicCsv(characteristic));
+        outputs.set(csvOutput, CsvOf(curves));
     }
     if (plotOutput >= 0) {
-        outputs.set(plotOutput, format == PlotFormat::Png ? CharacteristicPng(characteristic)
-                                                          : CharacteristicSvg(characteristic));
+        outputs.set(plotOutput, CharacteristicPlot(curves, format, size));
     }
     if (csvOutput < 0 || !outputs.isStandardOutput(csvOutput)) {
-        outputs.print(CharacteristicTable(characteristic));
+        QStringList tables;
+        for (const Characteristic& c : curves) {
+            tables << CharacteristicTable(c);
+        }
+        outputs.print(tables.join(QLatin1Char('\n')));
     }
 }
 
@@ -87,7 +155,7 @@ void Run(const Options& options, Outputs& outputs) {
 const Command& CharacteristicCommand() {
     static const Command kCommand = {
         "characteristic",
-        "амплитудная характеристика устройства: таблица, CSV, график PNG или SVG",
+        "амплитудные характеристики: таблица, CSV, график PNG, SVG или PDF",
         kHelp,
         {{"--device", true},
          {"--threshold", true},
@@ -97,7 +165,8 @@ const Command& CharacteristicCommand() {
          {"--to", true},
          {"--step", true},
          {"--csv", true},
-         {"--plot", true}},
+         {"--plot", true},
+         {"--size", true}},
         &Run,
     };
     return kCommand;

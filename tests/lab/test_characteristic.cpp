@@ -199,12 +199,16 @@ TEST_F(CharacteristicTest, PngIsThePlotWithTextAndCurve) {
     }
 }
 
-TEST_F(CharacteristicTest, PlotFormatFollowsTheFileName) {
-    EXPECT_EQ(PlotFormatOf("--plot", "a.png"), PlotFormat::Png);
-    EXPECT_EQ(PlotFormatOf("--plot", "dir/A.PNG"), PlotFormat::Png);
-    EXPECT_EQ(PlotFormatOf("--plot", "a.svg"), PlotFormat::Svg);
-    EXPECT_THROW(PlotFormatOf("--plot", "a.jpg"), UsageError);
-    EXPECT_THROW(PlotFormatOf("--plot", "png"), UsageError);
+TEST_F(CharacteristicTest, PictureFormatFollowsTheFileName) {
+    const QVector<PictureFormat> all = {PictureFormat::Png, PictureFormat::Svg,
+                                        PictureFormat::Pdf};
+    EXPECT_EQ(PictureFormatOf("--plot", "a.png", all), PictureFormat::Png);
+    EXPECT_EQ(PictureFormatOf("--plot", "dir/A.PNG", all), PictureFormat::Png);
+    EXPECT_EQ(PictureFormatOf("--plot", "a.svg", all), PictureFormat::Svg);
+    EXPECT_EQ(PictureFormatOf("--plot", "a.Pdf", all), PictureFormat::Pdf);
+    EXPECT_THROW(PictureFormatOf("--plot", "a.jpg", all), UsageError);
+    EXPECT_THROW(PictureFormatOf("--plot", "png", all), UsageError);
+    EXPECT_THROW(PictureFormatOf("--output", "a.svg", {PictureFormat::Png}), UsageError);
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
          {"characteristic", "--device", "limiter", "--plot", "ou.jpg"},
          2,
          "график --plot «ou.jpg»: формат выбирается по имени файла, оно должно оканчиваться на "
-         ".png или .svg"},
+         ".png, .svg или .pdf"},
         {"timing_device",
          {"timing", "--device", "clipper"},
          2,
