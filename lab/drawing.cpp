@@ -169,7 +169,12 @@ public:
     void Image(const QRectF& rect, const QImage& image) override {
         painter_.save();
         painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter_.drawImage(rect, image);
+        // Enlarged here, pixel by pixel, so that no viewer of a PDF smooths the pixels away.
+        const QSize sharp = (rect.size() * 4).toSize();
+        painter_.drawImage(rect,
+                           sharp.width() > image.width()
+                               ? image.scaled(sharp, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                               : image);
         painter_.restore();
     }
     void Text(QPointF anchor, const QString& text, Align align, double pixelSize, bool bold,

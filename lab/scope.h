@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lab/drawing.h"
 #include "lab/settings.h"
 #include "model/bench_state.h"
 
@@ -37,8 +38,24 @@ ScopeShot RunScope(const BenchSettings& settings, int redraws);
 // The screen as a PNG file's bytes.
 QByteArray ScreenPng(const QImage& screen);
 
-// The points as CSV (RFC 4180): column, its time from the screen's left edge in ms, row.
+// The points as CSV (RFC 4180): column, its time from the screen's left edge in ms, row, and
+// the voltage it stands for at the sensitivity, in V to 0.0001 V.
 QByteArray PointsCsv(const ScopeShot& shot);
+
+// The voltage that a point's row stands for: its distance from the zero line in divisions
+// (48 rows each on the 193-row screen) times the volts per division.
+double PointVoltage(std::int32_t row, double voltsPerDiv);
+
+// The picture for a handout: the screen at twice its size, framed by the graticule's scales
+// (ms under the vertical lines, V beside the horizontal ones), the settings above it and the
+// readouts below; kAnnotatedSize units.
+constexpr QSize kAnnotatedSize(660, 570);
+void DrawAnnotatedScreen(Painter& painter, const BenchSettings& settings, int redraws,
+                         const ScopeShot& shot, const QString& title);
+QByteArray AnnotatedScreen(PictureFormat format, const BenchSettings& settings, int redraws,
+                           const ScopeShot& shot);
+// Device, signal with its level and frequency, threshold and noise generator, in one line.
+QString ScopeSettingsLine(const BenchSettings& settings);
 
 // The summary printed after the picture: settings and readouts, one line each.
 QString ScopeSummary(const BenchSettings& settings, int redraws, const ScopeShot& shot);

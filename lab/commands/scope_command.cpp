@@ -14,8 +14,12 @@ const char* const kHelp = R"(Использование: vetrel-lab scope --outp
 обновления.
 
 Параметры (по умолчанию — как после пуска стенда):
-  --output ФАЙЛ          PNG-файл экрана (обязателен)
-  --csv ФАЙЛ             точки последнего обновления в CSV: столбец, время в мс, строка;
+  --output ФАЙЛ          файл экрана (обязателен): PNG, точка в точку как на стенде; с
+                         --annotate — также SVG или PDF, по имени файла
+  --annotate             рисунок для раздаточного материала: экран вдвое крупнее, шкалы
+                         сетки в мс и В, настройки стенда и показания индикаторов
+  --csv ФАЙЛ             точки последнего обновления в CSV: столбец, время в мс, строка,
+                         напряжение в В при заданной чувствительности (до 0.0001 В);
                          "-" — на стандартный вывод
   --device УСТРОЙСТВО    limiter, compressor, expander, clipper, compander, off (off)
   --signal СИГНАЛ        sine, pulse, off (sine)
@@ -68,11 +72,19 @@ void Run(const Options& options, Outputs& outputs) {
     if (!options.has(output)) {
         throw UsageError(QStringLiteral("укажите файл экрана: --output ФАЙЛ.png"));
     }
-    const int screenOutput = outputs.declare(output, options.path(output));
+    const bool annotate = options.has(QStringLiteral("--annotate"));
+    const Argument screenPath = options.path(output);
+    const PictureFormat format = PictureFormatOf(
+        QStringLiteral("экран ") + output, screenPath.text,
+        annotate
+            ? QVector<PictureFormat>{PictureFormat::Png, PictureFormat::Svg, PictureFormat::Pdf}
+            : QVector<PictureFormat>{PictureFormat::Png});
+    const int screenOutput = outputs.declare(output, screenPath);
     const int csvOutput = options.has(csv) ? outputs.declare(csv, options.path(csv)) : -1;
 
     const ScopeShot shot = RunScope(settings, redraws);
-    outputs.set(screenOutput, ScreenPng(shot.screen));
+    outputs.set(screenOutput, annotate ? AnnotatedScreen(format, settings, redraws, shot)
+                                       : ScreenPng(shot.screen));
     if (csvOutput >= 0) {
         outputs.set(csvOutput, PointsCsv(shot));
     }
@@ -86,9 +98,10 @@ void Run(const Options& options, Outputs& outputs) {
 const Command& ScopeCommand() {
     static const Command kCommand = {
         "scope",
-        "осциллограмма экрана стенда после заданного числа обновлений: PNG, точки в CSV",
+        "осциллограмма экрана стенда: PNG точка в точку или со шкалами и настройками, точки в CSV",
         kHelp,
         {{"--output", true},
+         {"--annotate", false},
          {"--csv", true},
          {"--device", true},
          {"--signal", true},

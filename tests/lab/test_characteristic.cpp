@@ -200,8 +200,7 @@ TEST_F(CharacteristicTest, PngIsThePlotWithTextAndCurve) {
 }
 
 TEST_F(CharacteristicTest, PictureFormatFollowsTheFileName) {
-    const QVector<PictureFormat> all = {PictureFormat::Png, PictureFormat::Svg,
-                                        PictureFormat::Pdf};
+    const QVector<PictureFormat> all = {PictureFormat::Png, PictureFormat::Svg, PictureFormat::Pdf};
     EXPECT_EQ(PictureFormatOf("--plot", "a.png", all), PictureFormat::Png);
     EXPECT_EQ(PictureFormatOf("--plot", "dir/A.PNG", all), PictureFormat::Png);
     EXPECT_EQ(PictureFormatOf("--plot", "a.svg", all), PictureFormat::Svg);

@@ -120,22 +120,27 @@ TEST_F(ScopeTest, PointsAndReadoutsAreThoseOfTheLastRedraw) {
     EXPECT_EQ(start.levelReadout, "0");
     EXPECT_EQ(start.voltageReadout, "0.775");
 
-    // Column c lies at c * 0.5 / (271 / 6) ms; the rows as above.
+    // Column c lies at c * 0.5 / (271 / 6) ms; the rows as above; a row stands for its
+    // distance from row 96 in divisions of 48 rows, times 1 V per division.
     const QList<QByteArray> csv = PointsCsv(start).split('\n');
-    EXPECT_EQ(csv[0], "Столбец,\"Время, мс\",Строка\r");
+    EXPECT_EQ(csv[0], "Столбец,\"Время, мс\",Строка,\"Напряжение, В\"\r");
     const QList<QByteArray> first = csv[1].trimmed().split(',');
-    ASSERT_EQ(first.size(), 3);
+    ASSERT_EQ(first.size(), 4);
     EXPECT_EQ(first[0], "1");
     EXPECT_NEAR(first[1].toDouble(), 3.0 / 271.0, 1e-15);
     EXPECT_EQ(first[2], "77");
-    EXPECT_EQ(csv[271].trimmed(), "271,3,96");
+    EXPECT_EQ(first[3], "0.3958");                              // 19 / 48 V
+    EXPECT_EQ(csv[3].trimmed().split(',').value(3), "0.7708");  // row 59: 37 / 48 V
+    EXPECT_EQ(csv[8].trimmed().split(',').value(3), "-0.75");   // row 132: -36 / 48 V
+    EXPECT_EQ(csv[271].trimmed(), "271,3,96,0");
 
     // Rows far off the screen are written whole: the expander at 37 dB and 2 V per division
     // puts column 2 at row -416,895,797.
     const ScopeShot far = RunScope(With(model::dkExpander, model::smSine, 37, 0, false, 3, 3), 1);
     const QList<QByteArray> farCsv = PointsCsv(far).split('\n');
     EXPECT_TRUE(farCsv[2].trimmed().startsWith("2,")) << farCsv[2].toStdString();
-    EXPECT_TRUE(farCsv[2].trimmed().endsWith(",-416895797")) << farCsv[2].toStdString();
+    EXPECT_TRUE(farCsv[2].trimmed().endsWith(",-416895797,17370662.2083"))
+        << farCsv[2].toStdString();  // (96 + 416895797) / 48 x 2 V
 
     // The compressor at 10 dB shows 2,5 dB and 1,0335 V, here with the point; the noise draws
     // of the plain channel go on from redraw to redraw, so the second differs from the first.
