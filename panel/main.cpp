@@ -2,9 +2,12 @@
 #include <QIcon>
 
 #include "panel/program.h"
+#include "platform/translations.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Qt's standard texts (the text controls' context menus) in the user's language.
+    vetrel::platform::InstallQtTranslations();
     // The program's icon for its windows and the task bar (the same picture as the installed
     // icon theme's).
     Q_INIT_RESOURCE(icons);

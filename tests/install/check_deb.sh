@@ -35,6 +35,7 @@ for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-liber
     fonts-dejavu-core; do
     grep -qx "$needed" <<<"$depends" || fail "Depends lacks $needed: $(field Depends)"
 done
+[ "$(field Recommends)" = qt6-translations-l10n ] || fail "Recommends is not Qt's translations"
 
 # The files: exactly an installation's, below /usr.
 dpkg-deb -c "$deb" >"$tmp/contents"
