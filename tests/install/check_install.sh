@@ -77,9 +77,10 @@ mapfile -t report <"$tmp/report"
 [ "$(printf '%s\n' "${report[@]:2}")" = "$(printf '%s\n' "${given[@]}")" ] ||
     fail "the launcher passed ${report[*]:2}"
 
-# A private X server; -displayfd names a free display once it accepts clients.
+# A private X server; -displayfd names a free display once it accepts clients. It must not
+# reset when its last client leaves, or a program started just then finds no server.
 : >"$tmp/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 300); do
     grep -q . "$tmp/display" && break
@@ -88,6 +89,12 @@ for _ in $(seq 300); do
 done
 display=":$(head -n1 "$tmp/display")"
 [ "$display" != ":" ] || fail "Xvfb named no display"
+# Named, it may still be setting up: wait until it answers a client.
+for _ in $(seq 300); do
+    DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$tmp/xvfb.log"; fail "Xvfb ended"; }
+    sleep 0.1
+done
 
 # The lit buttons' field colour; the two lit at start (signal and device) give 2 x 78 x 19
 # pixels less their lettering, more than any single picture could.
@@ -111,7 +118,11 @@ start_in() {
         window=$(DISPLAY="$display" xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null |
             head -n1 || true)
         [ -z "$window" ] || return 0
-        kill -0 "$app_pid" 2>/dev/null || { cat "$tmp/app.log"; fail "the program ended"; }
+        kill -0 "$app_pid" 2>/dev/null || {
+            cat "$tmp/app.log"
+            kill -0 "$xvfb_pid" 2>/dev/null || { cat "$tmp/xvfb.log"; fail "Xvfb ended"; }
+            fail "the program started in $dir ended"
+        }
         sleep 0.1
     done
     fail "the program showed no window"
