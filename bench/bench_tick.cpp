@@ -9,6 +9,7 @@
 #include "platform/image.h"
 #include "reference/about1.h"
 #include "reference/metodichka.h"
+#include "ui_main_form.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ void Tick(benchmark::State& state, vetrel::model::DeviceKind device,
     vetrel::panel::Bench.NoiseLevel = noise;
     for (auto _ : state) {
         form->Timer1Timer();
-        form->OscImage->repaint();
-        form->Label1->repaint();
-        form->Label2->repaint();
+        form->ui().OscImage->repaint();
+        form->ui().Label1->repaint();
+        form->ui().Label2->repaint();
     }
     delete form;
 }

@@ -19,6 +19,7 @@
 #include "reference/about1.h"
 #include "reference/metodichka.h"
 #include "screen/readouts.h"
+#include "ui_main_form.h"
 
 namespace vetrel::panel {
 
@@ -41,11 +42,11 @@ constexpr int kRefreshIntervalMs = 200;
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()) {
     Form1 = this;
-    setupUi(this);
+    ui_->setupUi(this);
     platform::ApplyFontPixelSizes(this);
-    Image1->setPicture(pictures::LoadDiagram());
+    ui_->Image1->setPicture(pictures::LoadDiagram());
 
     // A fixed single border: a title bar with the system menu and minimise, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -63,7 +64,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Timer1->start();
 
     Bind();
-    TrackBar1->setFocus();
+    ui_->TrackBar1->setFocus();
 
     // Creation goes on after a failure here: the steps before the failing one stand.
     platform::Guarded([this] { FormCreate(this); });
@@ -76,15 +77,16 @@ TForm1::~TForm1() {
 }
 
 void TForm1::Bind() {
-    connect(SpinEdit3, &platform::TSpinEdit::changed, this, [this] { SpinEdit3Change(SpinEdit3); });
+    connect(ui_->SpinEdit3, &platform::TSpinEdit::changed, this,
+            [this] { SpinEdit3Change(ui_->SpinEdit3); });
     for (const Switch& s : kSwitches) {
         platform::TImage* button = ButtonOf(*this, s);
         auto handler = s.handler;
         connect(button, &platform::TImage::clicked, this,
                 [this, button, handler] { (this->*handler)(button); });
     }
-    connect(N1, &QAction::triggered, this, [this] { N1Click(N1); });
-    connect(N3, &QAction::triggered, this, [this] { N3Click(N3); });
+    connect(ui_->N1, &QAction::triggered, this, [this] { N1Click(ui_->N1); });
+    connect(ui_->N3, &QAction::triggered, this, [this] { N3Click(ui_->N3); });
 }
 
 void TForm1::ShowCentred() {
@@ -104,10 +106,10 @@ void TForm1::ShowCentred() {
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
-    model::StartUpBench(Bench, [this] { return SpinEdit3->value(); });
+    model::StartUpBench(Bench, [this] { return ui_->SpinEdit3->value(); });
     PictureBuffer = std::make_unique<platform::TBitmap>();
-    PaintButton(Image10, pictures::kSinusLight);
-    PaintButton(Image7, pictures::kOtklLight);
+    PaintButton(ui_->Image10, pictures::kSinusLight);
+    PaintButton(ui_->Image7, pictures::kOtklLight);
 }
 
 void TForm1::FormClose(QObject* /*Sender*/) {
@@ -130,11 +132,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::Tick() {
     // The generator's level is read even while the generator is off and its control disabled.
-    const std::int32_t level = SpinEdit2->value();
-    const std::int32_t frequency = SpinEdit1->value();
-    model::ApplyPanelReadings(Bench, level, frequency, TrackBar1->value(), TrackBar2->value());
-    Label1->setText(screen::LevelReadout(Bench.OutputLevel));
-    Label2->setText(screen::VoltageReadout(Bench.OutputVoltage));
+    const std::int32_t level = ui_->SpinEdit2->value();
+    const std::int32_t frequency = ui_->SpinEdit1->value();
+    model::ApplyPanelReadings(Bench, level, frequency, ui_->TrackBar1->value(),
+                              ui_->TrackBar2->value());
+    ui_->Label1->setText(screen::LevelReadout(Bench.OutputLevel));
+    ui_->Label2->setText(screen::VoltageReadout(Bench.OutputVoltage));
     DrawTrace();
 }
 
@@ -151,7 +154,7 @@ void TForm1::Timer1Timer(QObject* /*Sender*/) {
 }
 
 void TForm1::SpinEdit3Change(QObject* /*Sender*/) {
-    platform::Guarded([this] { Bench.Threshold = SpinEdit3->value(); });
+    platform::Guarded([this] { Bench.Threshold = ui_->SpinEdit3->value(); });
 }
 
 void TForm1::RadioButton1Click(QObject*) {

@@ -8,7 +8,10 @@
 #include "model/bench_state.h"
 #include "model/trace.h"
 #include "platform/bitmap.h"
-#include "ui_main_form.h"
+
+namespace Ui {
+class TForm1;
+}
 
 namespace vetrel::reference {
 class TForm2;
@@ -35,7 +38,7 @@ void ResetProgramState();
 
 // The main window: the bench's front panel. Its controls are built from the stored layout
 // (main_form.ui); the timer is armed while it is built and FormCreate runs last.
-class TForm1 : public QMainWindow, public Ui::TForm1 {
+class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -46,6 +49,11 @@ public:
     void ShowCentred();
 
     QTimer* Timer1;
+
+    // The controls of the stored layout by their layout names (ui().SpinEdit1, ui().Image10, ...).
+    // Their declarations are in the generated "ui_main_form.h", which only the panel's own
+    // units and what links panel_layout (the tests) can include.
+    Ui::TForm1& ui() const { return *ui_; }
 
 public slots:
     void FormCreate(QObject* Sender);
@@ -72,6 +80,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TForm1> ui_;
+
     void Tick();
     void Bind();
 

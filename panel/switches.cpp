@@ -4,6 +4,7 @@
 #include "panel/switch_table.h"
 #include "platform/canvas.h"
 #include "platform/image.h"
+#include "ui_main_form.h"
 
 namespace vetrel::panel {
 
@@ -66,8 +67,8 @@ void ShowDeviceButtonDim() {
 }
 
 void EnableGeneratorControls(bool enable) {
-    Form1->SpinEdit1->setEnabled(enable);
-    Form1->SpinEdit2->setEnabled(enable);
+    Form1->ui().SpinEdit1->setEnabled(enable);
+    Form1->ui().SpinEdit2->setEnabled(enable);
 }
 
 void SelectDevice(model::DeviceKind kind, bool noiseGrey) {

@@ -64,11 +64,11 @@ void MainWindowTest::SetPanelAndTick(const BenchSettings& settings, int ticks) {
     }
     click(panel::SwitchRole::Device, settings.device);
     click(panel::SwitchRole::Signal, settings.signal);
-    form_->SpinEdit2->setValue(settings.level);
-    form_->SpinEdit1->setValue(settings.frequency);
-    form_->SpinEdit3->setValue(settings.threshold);
-    form_->TrackBar1->setValue(settings.timeBasePosition);
-    form_->TrackBar2->setValue(settings.sensitivityPosition);
+    form_->ui().SpinEdit2->setValue(settings.level);
+    form_->ui().SpinEdit1->setValue(settings.frequency);
+    form_->ui().SpinEdit3->setValue(settings.threshold);
+    form_->ui().TrackBar1->setValue(settings.timeBasePosition);
+    form_->ui().TrackBar2->setValue(settings.sensitivityPosition);
     for (int i = 0; i < ticks; ++i) {
         form_->Timer1Timer();
     }
@@ -76,7 +76,7 @@ void MainWindowTest::SetPanelAndTick(const BenchSettings& settings, int ticks) {
 }
 
 QImage MainWindowTest::Screen() const {
-    return form_->OscImage->picture().image().convertToFormat(QImage::Format_RGB32);
+    return form_->ui().OscImage->picture().image().convertToFormat(QImage::Format_RGB32);
 }
 
 ProgramRun RunLabProgram(const QStringList& arguments, const QString& workingDir,

@@ -11,6 +11,7 @@
 
 #include "lab/settings.h"
 #include "panel/main_form.h"
+#include "ui_main_form.h"
 
 namespace vetrel::lab::testing {
 

@@ -64,11 +64,11 @@ bool PanelTest::Shows(const platform::TImage* button, const QString& file) const
 }
 
 platform::TColor PanelTest::ScreenPixel(int x, int y) const {
-    return form_->OscImage->picture().pixel(x, y);
+    return form_->ui().OscImage->picture().pixel(x, y);
 }
 
 void PanelTest::SaveScreen(const QString& name) const {
-    form_->OscImage->picture().image().save(previousDir_ + QLatin1Char('/') + name + ".png");
+    form_->ui().OscImage->picture().image().save(previousDir_ + QLatin1Char('/') + name + ".png");
 }
 
 void PanelTest::UseLocale(const QLocale& locale) {

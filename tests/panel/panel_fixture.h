@@ -11,6 +11,7 @@
 
 #include "panel/main_form.h"
 #include "platform/color.h"
+#include "ui_main_form.h"
 
 namespace vetrel::panel::testing {
 

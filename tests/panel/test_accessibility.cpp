@@ -176,8 +176,8 @@ TEST_F(Accessibility, PressingAPictureButtonClicksIt) {
         EXPECT_EQ(Bench.SignalMode, step.signal);
         EXPECT_EQ(Bench.NoiseLevel, step.noiseLevel);
     }
-    EXPECT_TRUE(Shows(form_->Image7, "otkl_light.bmp"));
-    EXPECT_TRUE(Shows(form_->Image9, "genshum_dark.bmp"));
+    EXPECT_TRUE(Shows(form_->ui().Image7, "otkl_light.bmp"));
+    EXPECT_TRUE(Shows(form_->ui().Image9, "genshum_dark.bmp"));
     EXPECT_TRUE(reports_.empty());
 }
 
@@ -189,8 +189,8 @@ TEST_F(Accessibility, APressReturnsBeforeTheClickAndDoesNothingOnADisabledButton
     EXPECT_EQ(Bench.DeviceKind, model::dkOff);
     EXPECT_TRUE(QTest::qWaitFor([] { return Bench.DeviceKind == model::dkCompressor; }, 5000));
 
-    form_->Image4->setEnabled(false);
-    QSignalSpy clicks(form_->Image4, &platform::TImage::clicked);
+    form_->ui().Image4->setEnabled(false);
+    QSignalSpy clicks(form_->ui().Image4, &platform::TImage::clicked);
     Interface("Image4")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -227,7 +227,7 @@ TEST_F(Accessibility, ReadoutsKeepTheirNameAndShowTheirTextAfterATick) {
         expectShows(r.object, r.name, r.atStart);
     }
     form_->RadioButton2Click(nullptr);
-    form_->SpinEdit2->setValue(10);
+    form_->ui().SpinEdit2->setValue(10);
     form_->Timer1Timer();
     for (const auto& r : readouts) {
         expectShows(r.object, r.name, r.afterTick);

@@ -99,17 +99,18 @@ TEST_F(PanelTest, StartsWithTheBenchStateAndTheTwoLitButtons) {
     EXPECT_TRUE(reports_.empty());
     ASSERT_NE(PictureBuffer, nullptr);
 
-    EXPECT_TRUE(Shows(form_->Image10, "sinus_light.bmp"));
-    EXPECT_TRUE(Shows(form_->Image7, "otkl_light.bmp"));
+    EXPECT_TRUE(Shows(form_->ui().Image10, "sinus_light.bmp"));
+    EXPECT_TRUE(Shows(form_->ui().Image7, "otkl_light.bmp"));
     for (platform::TImage* blank :
-         {form_->Image2, form_->Image3, form_->Image4, form_->Image5, form_->Image6, form_->Image8,
-          form_->Image9, form_->Image11, form_->Image12, form_->OscImage}) {
+         {form_->ui().Image2, form_->ui().Image3, form_->ui().Image4, form_->ui().Image5,
+          form_->ui().Image6, form_->ui().Image8, form_->ui().Image9, form_->ui().Image11,
+          form_->ui().Image12, form_->ui().OscImage}) {
         EXPECT_FALSE(blank->hasPicture()) << blank->objectName().toStdString();
     }
-    EXPECT_EQ(form_->Label1->text(), "0");
-    EXPECT_EQ(form_->Label2->text(), "0");
-    EXPECT_TRUE(form_->SpinEdit1->isEnabled());
-    EXPECT_TRUE(form_->SpinEdit2->isEnabled());
+    EXPECT_EQ(form_->ui().Label1->text(), "0");
+    EXPECT_EQ(form_->ui().Label2->text(), "0");
+    EXPECT_TRUE(form_->ui().SpinEdit1->isEnabled());
+    EXPECT_TRUE(form_->ui().SpinEdit2->isEnabled());
     EXPECT_EQ(form_->Timer1->interval(), 200);
     EXPECT_TRUE(form_->Timer1->isActive());
     EXPECT_EQ(Form1, form_);
@@ -124,9 +125,9 @@ TEST_F(PanelTest, EveryControlLiesWhereTheLayoutPutsIt) {
         EXPECT_EQ(w->geometry(), QRect(p.left, p.top, p.width, p.height)) << p.name;
         EXPECT_EQ(w->parentWidget(), form_->centralWidget()) << p.name;
     }
-    EXPECT_EQ(form_->Image1->picture().width(), 463);
-    EXPECT_EQ(form_->Image1->picture().height(), 218);
-    EXPECT_TRUE(form_->Image1->transparent());
+    EXPECT_EQ(form_->ui().Image1->picture().width(), 463);
+    EXPECT_EQ(form_->ui().Image1->picture().height(), 218);
+    EXPECT_TRUE(form_->ui().Image1->transparent());
 }
 
 TEST_F(PanelTest, CaptionsHintsAndCursorsAreThoseOfTheLayout) {
@@ -143,9 +144,9 @@ TEST_F(PanelTest, CaptionsHintsAndCursorsAreThoseOfTheLayout) {
         EXPECT_EQ(button->toolTip(), QString::fromUtf8(b.hint)) << b.name;
         EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor) << b.name;
     }
-    EXPECT_EQ(form_->Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    EXPECT_EQ(form_->Label1->font().pixelSize(), 15);
-    EXPECT_TRUE(form_->Label1->font().bold());
+    EXPECT_EQ(form_->ui().Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(form_->ui().Label1->font().pixelSize(), 15);
+    EXPECT_TRUE(form_->ui().Label1->font().bold());
     EXPECT_EQ(form_->font().family(), "Arial");
     EXPECT_EQ(form_->font().pixelSize(), 11);
 }
@@ -157,9 +158,9 @@ TEST_F(PanelTest, ControlsHaveTheirRangesAndStartValues) {
         int min, max, value, increment, maxLength;
         bool editor;
     } spins[] = {
-        {form_->SpinEdit1, 20, 20000, 8000, 10, 6, true},
-        {form_->SpinEdit2, -99, 40, 0, 1, 3, true},
-        {form_->SpinEdit3, -40, 40, 0, 1, 3, false},
+        {form_->ui().SpinEdit1, 20, 20000, 8000, 10, 6, true},
+        {form_->ui().SpinEdit2, -99, 40, 0, 1, 3, true},
+        {form_->ui().SpinEdit3, -40, 40, 0, 1, 3, false},
     };
     for (const Spin& s : spins) {
         SCOPED_TRACE(s.edit->objectName().toStdString());
@@ -170,14 +171,14 @@ TEST_F(PanelTest, ControlsHaveTheirRangesAndStartValues) {
         EXPECT_EQ(s.edit->maxLength(), s.maxLength);
         EXPECT_EQ(s.edit->editorEnabled(), s.editor);
     }
-    EXPECT_EQ(form_->TrackBar1->minimum(), 1);
-    EXPECT_EQ(form_->TrackBar1->maximum(), 5);
-    EXPECT_EQ(form_->TrackBar1->value(), 3);
-    EXPECT_EQ(form_->TrackBar2->minimum(), 1);
-    EXPECT_EQ(form_->TrackBar2->maximum(), 3);
-    EXPECT_EQ(form_->TrackBar2->value(), 2);
-    for (QSlider* bar :
-         {static_cast<QSlider*>(form_->TrackBar1), static_cast<QSlider*>(form_->TrackBar2)}) {
+    EXPECT_EQ(form_->ui().TrackBar1->minimum(), 1);
+    EXPECT_EQ(form_->ui().TrackBar1->maximum(), 5);
+    EXPECT_EQ(form_->ui().TrackBar1->value(), 3);
+    EXPECT_EQ(form_->ui().TrackBar2->minimum(), 1);
+    EXPECT_EQ(form_->ui().TrackBar2->maximum(), 3);
+    EXPECT_EQ(form_->ui().TrackBar2->value(), 2);
+    for (QSlider* bar : {static_cast<QSlider*>(form_->ui().TrackBar1),
+                         static_cast<QSlider*>(form_->ui().TrackBar2)}) {
         EXPECT_EQ(bar->pageStep(), 1);
         EXPECT_EQ(bar->tickInterval(), 1);
         EXPECT_EQ(bar->tickPosition(), QSlider::TicksBelow);
@@ -216,34 +217,35 @@ TEST_F(PanelTest, TabMovesThroughTheFiveControlsFromTheTimeBase) {
     form_->ShowCentred();
     QApplication::setActiveWindow(form_);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_));
-    EXPECT_EQ(QApplication::focusWidget(), form_->TrackBar1);
-    const QWidget* expected[] = {form_->SpinEdit3, form_->TrackBar2, form_->SpinEdit1,
-                                 form_->SpinEdit2, form_->TrackBar1};
+    EXPECT_EQ(QApplication::focusWidget(), form_->ui().TrackBar1);
+    const QWidget* expected[] = {form_->ui().SpinEdit3, form_->ui().TrackBar2,
+                                 form_->ui().SpinEdit1, form_->ui().SpinEdit2,
+                                 form_->ui().TrackBar1};
     for (const QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
     }
     // A disabled spin edit is skipped.
-    form_->SpinEdit1->setEnabled(false);
-    form_->TrackBar2->setFocus();
-    QTest::keyClick(form_->TrackBar2, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form_->SpinEdit2);
+    form_->ui().SpinEdit1->setEnabled(false);
+    form_->ui().TrackBar2->setFocus();
+    QTest::keyClick(form_->ui().TrackBar2, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form_->ui().SpinEdit2);
 }
 
 TEST_F(PanelTest, ControlsOverlapInTheirStackingOrder) {
     Start();
     QWidget* client = form_->centralWidget();
     // The picture buttons lie over the diagram, which lies over the panel's frame.
-    EXPECT_EQ(client->childAt(212 + 40, 54 + 10), form_->Image2);
-    EXPECT_EQ(client->childAt(10, 30), form_->Image1);
-    EXPECT_EQ(client->childAt(600, 100), form_->OscImage);
-    EXPECT_EQ(client->childAt(475, 300), form_->Shape1);
+    EXPECT_EQ(client->childAt(212 + 40, 54 + 10), form_->ui().Image2);
+    EXPECT_EQ(client->childAt(10, 30), form_->ui().Image1);
+    EXPECT_EQ(client->childAt(600, 100), form_->ui().OscImage);
+    EXPECT_EQ(client->childAt(475, 300), form_->ui().Shape1);
     // Windowed controls lie over the diagram: the generator's controls inside its box.
     auto within = [](QWidget* control, QWidget* hit) {
         return hit == control || control->isAncestorOf(hit);
     };
-    EXPECT_TRUE(within(form_->SpinEdit1, client->childAt(120, 70)));
-    EXPECT_TRUE(within(form_->SpinEdit3, client->childAt(320, 220)));
+    EXPECT_TRUE(within(form_->ui().SpinEdit1, client->childAt(120, 70)));
+    EXPECT_TRUE(within(form_->ui().SpinEdit3, client->childAt(320, 220)));
 }
 
 struct MissingPicture {
@@ -263,10 +265,10 @@ TEST_P(MissingStartPicture, IsReportedOnceAndStartUpGoesOn) {
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(reports_[0].message, QString("Cannot open file %1.").arg(row.file));
     EXPECT_EQ(reports_[0].title, platform::ApplicationTitle());
-    EXPECT_EQ(form_->Image10->hasPicture(), row.sineLit);
-    EXPECT_EQ(form_->Image7->hasPicture(), row.offLit);
+    EXPECT_EQ(form_->ui().Image10->hasPicture(), row.sineLit);
+    EXPECT_EQ(form_->ui().Image7->hasPicture(), row.offLit);
     if (row.sineLit) {
-        EXPECT_TRUE(Shows(form_->Image10, "sinus_light.bmp"));
+        EXPECT_TRUE(Shows(form_->ui().Image10, "sinus_light.bmp"));
     }
     // The bench state of the steps before the failure stands, and the ticks work.
     EXPECT_EQ(Bench.DeviceKind, model::dkOff);
@@ -274,7 +276,7 @@ TEST_P(MissingStartPicture, IsReportedOnceAndStartUpGoesOn) {
     EXPECT_NE(PictureBuffer, nullptr);
     ASSERT_NE(Form2, nullptr);
     form_->Timer1Timer();
-    EXPECT_EQ(form_->Label2->text(), QString("0") + QLocale().decimalPoint() + "775");
+    EXPECT_EQ(form_->ui().Label2->text(), QString("0") + QLocale().decimalPoint() + "775");
     EXPECT_TRUE(ScreenLit(3, 59));
     EXPECT_EQ(reports_.size(), 1u);
 }
@@ -292,8 +294,8 @@ TEST_F(PanelTest, AnInvalidStartPictureIsReportedAsSuch) {
     Start();
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(reports_[0].message, "Bitmap image is not valid.");
-    EXPECT_TRUE(form_->Image10->hasPicture());
-    EXPECT_FALSE(form_->Image7->hasPicture());
+    EXPECT_TRUE(form_->ui().Image10->hasPicture());
+    EXPECT_FALSE(form_->ui().Image7->hasPicture());
 }
 
 TEST_F(PanelTest, ClosingTheMainWindowClosesTheInstructionsWindowToo) {
@@ -311,7 +313,7 @@ TEST_F(PanelTest, ClosingTheMainWindowClosesTheInstructionsWindowToo) {
 TEST_F(PanelTest, MenuEntriesOpenTheReferenceWindows) {
     Start();
     form_->ShowCentred();
-    form_->N1->trigger();
+    form_->ui().N1->trigger();
     EXPECT_TRUE(Form2->isVisible());
     EXPECT_EQ(Form2->windowTitle(), "Методические указания");
     // The about box is modal: answer it from inside its own event loop.
@@ -323,7 +325,7 @@ TEST_F(PanelTest, MenuEntriesOpenTheReferenceWindows) {
             modal->close();
         }
     });
-    form_->N3->trigger();
+    form_->ui().N3->trigger();
     EXPECT_TRUE(sawIt);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -14,9 +14,9 @@ class Oscilloscope : public PanelTest {
 protected:
     void Tick() {
         form_->Timer1Timer();
-        ASSERT_TRUE(form_->OscImage->hasPicture());
-        ASSERT_EQ(form_->OscImage->picture().width(), 273);
-        ASSERT_EQ(form_->OscImage->picture().height(), 193);
+        ASSERT_TRUE(form_->ui().OscImage->hasPicture());
+        ASSERT_EQ(form_->ui().OscImage->picture().width(), 273);
+        ASSERT_EQ(form_->ui().OscImage->picture().height(), 193);
     }
 
     // Rows of the white pixels, top and bottom.
@@ -106,7 +106,7 @@ TEST_F(Oscilloscope, GeneratorOffDrawsTheZeroLineToColumn270) {
 
 TEST_F(Oscilloscope, PeakClipperCutsTheSineAtTheThreshold) {
     Start();
-    form_->SpinEdit3->setValue(-10);
+    form_->ui().SpinEdit3->setValue(-10);
     ASSERT_EQ(Bench.Threshold, -10);
     form_->RadioButton4Click(nullptr);
     Tick();
@@ -128,7 +128,7 @@ TEST_F(Oscilloscope, NoiseOfThePlainChannelRepeatsFromRunToRun) {
     Start();
     form_->CheckBox2Click(nullptr);
     ASSERT_EQ(Bench.NoiseLevel, -5);
-    form_->SpinEdit2->setValue(-20);
+    form_->ui().SpinEdit2->setValue(-20);
     Tick();
     ExpectLit({{1, 124}, {2, 121}, {3, 70}, {4, 111}, {5, 108}}, "plain_channel_noise");
 }
@@ -136,8 +136,8 @@ TEST_F(Oscilloscope, NoiseOfThePlainChannelRepeatsFromRunToRun) {
 TEST_F(Oscilloscope, FarOffPointsAreDrawnToTheEdge) {
     Start();
     Bench.DeviceKind = model::dkExpander;
-    form_->SpinEdit2->setValue(40);
-    form_->TrackBar2->setValue(1);
+    form_->ui().SpinEdit2->setValue(40);
+    form_->ui().TrackBar2->setValue(1);
     Tick();
     // The trace leaves the screen at the top and bottom edges; lines toward the far points
     // still cross the whole screen height.

@@ -15,7 +15,7 @@ TEST_F(PanelTest, ATickReadsTheTimeBaseAtEachPosition) {
     Start();
     const double perDivision[] = {0.1, 0.25, 0.5, 1.0, 1.5};
     for (int position = 1; position <= 5; ++position) {
-        form_->TrackBar1->setValue(position);
+        form_->ui().TrackBar1->setValue(position);
         form_->Timer1Timer();
         EXPECT_EQ(Bench.TimePerDiv, perDivision[position - 1]) << "position " << position;
     }
@@ -25,7 +25,7 @@ TEST_F(PanelTest, ATickReadsTheSensitivityWithThirdPositionAtTwoVolts) {
     Start();
     const double voltsPerDivision[] = {0.5, 1.0, 2.0};
     for (int position = 1; position <= 3; ++position) {
-        form_->TrackBar2->setValue(position);
+        form_->ui().TrackBar2->setValue(position);
         form_->Timer1Timer();
         EXPECT_EQ(Bench.VoltsPerDiv, voltsPerDivision[position - 1]) << "position " << position;
     }
@@ -38,19 +38,19 @@ TEST_F(PanelTest, ATickReadsTheGeneratorControlsAsTheyStand) {
     EXPECT_EQ(Bench.Frequency, 8000);
 
     // Emptied spin edits read as their minimum values.
-    form_->SpinEdit2->setText("");
-    form_->SpinEdit1->setText("");
+    form_->ui().SpinEdit2->setText("");
+    form_->ui().SpinEdit1->setText("");
     form_->Timer1Timer();
     EXPECT_EQ(Bench.InputLevel, -99);
     EXPECT_EQ(Bench.Frequency, 20);
 
     // A value typed beyond the range is used as typed while the focus stays.
-    form_->SpinEdit2->setText("100");
+    form_->ui().SpinEdit2->setText("100");
     form_->Timer1Timer();
     EXPECT_EQ(Bench.InputLevel, 100);
 
     // With the generator off the level is silence, whatever the spin edit shows.
-    form_->SpinEdit2->setValue(12);
+    form_->ui().SpinEdit2->setValue(12);
     form_->RadioButton9Click(nullptr);
     form_->Timer1Timer();
     EXPECT_EQ(Bench.InputLevel, -1000);
@@ -62,9 +62,9 @@ TEST_F(PanelTest, ATickReadsTheGeneratorControlsAsTheyStand) {
 
 TEST_F(PanelTest, TheThresholdFollowsItsSpinEditAtOnceAndTheTickNeverReadsIt) {
     Start();
-    form_->SpinEdit3->stepBy(3);
+    form_->ui().SpinEdit3->stepBy(3);
     EXPECT_EQ(Bench.Threshold, 3);
-    form_->SpinEdit3->stepBy(-50);
+    form_->ui().SpinEdit3->stepBy(-50);
     EXPECT_EQ(Bench.Threshold, -40);
     Bench.Threshold = 7;
     form_->Timer1Timer();
@@ -101,17 +101,17 @@ TEST_P(Readouts, ShowTheLevelAndVoltageUnderCommaAndPointLocales) {
     Bench.DeviceKind = row.device;
     Bench.SignalMode = row.signal;
     Bench.NoiseLevel = row.noise ? -5 : -1000;
-    form_->SpinEdit2->setValue(row.level);
+    form_->ui().SpinEdit2->setValue(row.level);
 
     UseLocale(QLocale(QLocale::Russian, QLocale::Russia));
     form_->Timer1Timer();
-    EXPECT_EQ(form_->Label1->text(), QString::fromUtf8(row.levelText));
-    EXPECT_EQ(form_->Label2->text(), QString::fromUtf8(row.voltageText));
+    EXPECT_EQ(form_->ui().Label1->text(), QString::fromUtf8(row.levelText));
+    EXPECT_EQ(form_->ui().Label2->text(), QString::fromUtf8(row.voltageText));
 
     UseLocale(QLocale::c());
     form_->Timer1Timer();
-    EXPECT_EQ(form_->Label1->text(), QString::fromUtf8(row.levelText).replace(',', '.'));
-    EXPECT_EQ(form_->Label2->text(), QString::fromUtf8(row.voltageText).replace(',', '.'));
+    EXPECT_EQ(form_->ui().Label1->text(), QString::fromUtf8(row.levelText).replace(',', '.'));
+    EXPECT_EQ(form_->ui().Label2->text(), QString::fromUtf8(row.voltageText).replace(',', '.'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Readouts, ::testing::ValuesIn(kReadouts),
@@ -135,14 +135,16 @@ TEST_F(PanelTest, AVoltagePastTheRoundingLimitStillReadsWithoutAnError) {
     Start();
     UseLocale(QLocale::c());
     Bench.DeviceKind = model::dkExpander;
-    form_->SpinEdit2->setText("999");  // typed past the maximum, the focus still in the edit
+    form_->ui().SpinEdit2->setText("999");  // typed past the maximum, the focus still in the edit
     form_->Timer1Timer();
     EXPECT_TRUE(reports_.empty());
-    EXPECT_EQ(form_->Label1->text(), "3996");
+    EXPECT_EQ(form_->ui().Label1->text(), "3996");
     // 0.775 x 10^(3996/20) V = 4.8899...e199 V.
-    EXPECT_TRUE(form_->Label2->text().startsWith("4.8899")) << form_->Label2->text().toStdString();
-    EXPECT_TRUE(form_->Label2->text().endsWith("E199")) << form_->Label2->text().toStdString();
-    EXPECT_TRUE(form_->OscImage->hasPicture()) << "the tick went on to the oscilloscope";
+    EXPECT_TRUE(form_->ui().Label2->text().startsWith("4.8899"))
+        << form_->ui().Label2->text().toStdString();
+    EXPECT_TRUE(form_->ui().Label2->text().endsWith("E199"))
+        << form_->ui().Label2->text().toStdString();
+    EXPECT_TRUE(form_->ui().OscImage->hasPicture()) << "the tick went on to the oscilloscope";
 }
 
 }  // namespace

@@ -43,21 +43,21 @@ TEST_F(PanelTest, HundredThousandTicksThroughEverySetting) {
         Bench.DeviceKind = static_cast<model::DeviceKind>(i % 6);
         Bench.SignalMode = static_cast<model::SignalMode>((i / 6) % 3);
         Bench.NoiseLevel = (i / 18) % 2 == 0 ? -1000 : -5;
-        form_->TrackBar1->setValue(1 + (i / 36) % 5);
-        form_->TrackBar2->setValue(1 + (i / 180) % 3);
-        form_->SpinEdit2->setValue(levels[(i / 540) % 7]);
-        form_->SpinEdit1->setValue(frequencies[(i / 3780) % 6]);
+        form_->ui().TrackBar1->setValue(1 + (i / 36) % 5);
+        form_->ui().TrackBar2->setValue(1 + (i / 180) % 3);
+        form_->ui().SpinEdit2->setValue(levels[(i / 540) % 7]);
+        form_->ui().SpinEdit1->setValue(frequencies[(i / 3780) % 6]);
         Bench.Threshold = thresholds[(i / 7) % 4];
         form_->Timer1Timer();
         ASSERT_TRUE(std::isfinite(Bench.OutputLevel)) << i;
         ASSERT_TRUE(std::isfinite(Bench.EnvelopeOffset)) << i;
-        ASSERT_FALSE(form_->Label1->text().isEmpty()) << i;
+        ASSERT_FALSE(form_->ui().Label1->text().isEmpty()) << i;
         if (i == 10000) {
             residentAfterWarmUp = ResidentKilobytes();
         }
     }
     EXPECT_TRUE(reports_.empty());
-    EXPECT_EQ(form_->OscImage->picture().width(), 273);
+    EXPECT_EQ(form_->ui().OscImage->picture().width(), 273);
 #ifndef VETREL_UNDER_ASAN
     // The address sanitizer keeps freed memory in quarantine; elsewhere the ticks must not grow.
     const long growth = ResidentKilobytes() - residentAfterWarmUp;

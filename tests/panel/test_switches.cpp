@@ -60,17 +60,18 @@ TEST_P(DeviceClick, DimsTheOldDeviceLightsTheNewAndRepaintsTheNoiseButton) {
         }
     }
     if (row.choice != model::dkCompressor) {
-        EXPECT_TRUE(Shows(form_->Image3, "szhim_dark.bmp"));
+        EXPECT_TRUE(Shows(form_->ui().Image3, "szhim_dark.bmp"));
     }
     // The noise generator can be switched only with the compander or the device off.
     const bool noiseSwitchable = row.choice == model::dkCompander || row.choice == model::dkOff;
-    EXPECT_TRUE(Shows(form_->Image9, noiseSwitchable ? "genshum_dark.bmp" : "genshum_gray.bmp"));
-    EXPECT_EQ(form_->Image9->toolTip(), "Включить генератор шума");
+    EXPECT_TRUE(
+        Shows(form_->ui().Image9, noiseSwitchable ? "genshum_dark.bmp" : "genshum_gray.bmp"));
+    EXPECT_EQ(form_->ui().Image9->toolTip(), "Включить генератор шума");
     // A device click changes neither the signal nor the generator's controls, and computes
     // nothing.
     EXPECT_EQ(Bench.SignalMode, model::smSine);
-    EXPECT_TRUE(form_->SpinEdit1->isEnabled());
-    EXPECT_TRUE(Shows(form_->Image10, "sinus_light.bmp"));
+    EXPECT_TRUE(form_->ui().SpinEdit1->isEnabled());
+    EXPECT_TRUE(Shows(form_->ui().Image10, "sinus_light.bmp"));
     EXPECT_EQ(Bench.OutputLevel, levelBefore);
 }
 
@@ -87,17 +88,17 @@ TEST_P(SignalClick, SetsTheModeTheGeneratorControlsAndTheSignalButtons) {
     EXPECT_TRUE(reports_.empty());
     EXPECT_EQ(Bench.SignalMode, row.choice);
     const bool controlsEnabled = row.choice != model::smOff;
-    EXPECT_EQ(form_->SpinEdit1->isEnabled(), controlsEnabled);
-    EXPECT_EQ(form_->SpinEdit2->isEnabled(), controlsEnabled);
+    EXPECT_EQ(form_->ui().SpinEdit1->isEnabled(), controlsEnabled);
+    EXPECT_EQ(form_->ui().SpinEdit2->isEnabled(), controlsEnabled);
     for (const Switch& s : SwitchesOf(SwitchRole::Signal)) {
         EXPECT_TRUE(Shows(ButtonOf(*form_, s), s.choice == row.choice ? s.litFile : s.dimFile))
             << s.layoutName;
     }
     // A signal click leaves the device and the noise generator alone.
     EXPECT_EQ(Bench.DeviceKind, model::dkOff);
-    EXPECT_TRUE(Shows(form_->Image7, "otkl_light.bmp"));
-    EXPECT_FALSE(form_->Image9->hasPicture());
-    EXPECT_EQ(form_->SpinEdit1->value(), 8000) << "values survive disabling";
+    EXPECT_TRUE(Shows(form_->ui().Image7, "otkl_light.bmp"));
+    EXPECT_FALSE(form_->ui().Image9->hasPicture());
+    EXPECT_EQ(form_->ui().SpinEdit1->value(), 8000) << "values survive disabling";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalClick, ::testing::ValuesIn(SwitchesOf(SwitchRole::Signal)),
@@ -108,24 +109,24 @@ TEST_F(Switches, NoiseToggleWorksOnlyWithTheCompanderOrTheDeviceOff) {
     // Straight after start the device is off: one click switches the noise on.
     form_->CheckBox2Click(nullptr);
     EXPECT_EQ(Bench.NoiseLevel, -5);
-    EXPECT_TRUE(Shows(form_->Image9, "genshum_light.bmp"));
-    EXPECT_EQ(form_->Image9->toolTip(), "Выключить генератор шума");
+    EXPECT_TRUE(Shows(form_->ui().Image9, "genshum_light.bmp"));
+    EXPECT_EQ(form_->ui().Image9->toolTip(), "Выключить генератор шума");
 
     // With the compressor the noise button goes grey and does nothing; the state survives.
     form_->RadioButton2Click(nullptr);
-    EXPECT_TRUE(Shows(form_->Image9, "genshum_gray.bmp"));
+    EXPECT_TRUE(Shows(form_->ui().Image9, "genshum_gray.bmp"));
     form_->CheckBox2Click(nullptr);
     EXPECT_EQ(Bench.NoiseLevel, -5);
-    EXPECT_TRUE(Shows(form_->Image9, "genshum_gray.bmp"));
-    EXPECT_EQ(form_->Image9->toolTip(), "Выключить генератор шума");
+    EXPECT_TRUE(Shows(form_->ui().Image9, "genshum_gray.bmp"));
+    EXPECT_EQ(form_->ui().Image9->toolTip(), "Выключить генератор шума");
 
     // Back to the compander: lit again without a toggle; a second toggle restores -1000.
     form_->RadioButton5Click(nullptr);
-    EXPECT_TRUE(Shows(form_->Image9, "genshum_light.bmp"));
+    EXPECT_TRUE(Shows(form_->ui().Image9, "genshum_light.bmp"));
     form_->CheckBox2Click(nullptr);
     EXPECT_EQ(Bench.NoiseLevel, -1000);
-    EXPECT_TRUE(Shows(form_->Image9, "genshum_dark.bmp"));
-    EXPECT_EQ(form_->Image9->toolTip(), "Включить генератор шума");
+    EXPECT_TRUE(Shows(form_->ui().Image9, "genshum_dark.bmp"));
+    EXPECT_EQ(form_->ui().Image9->toolTip(), "Включить генератор шума");
     EXPECT_TRUE(reports_.empty());
 }
 
@@ -134,9 +135,9 @@ TEST_F(Switches, ClickingTheLitDeviceKeepsItLit) {
     form_->RadioButton5Click(nullptr);
     form_->RadioButton5Click(nullptr);
     EXPECT_EQ(Bench.DeviceKind, model::dkCompander);
-    EXPECT_TRUE(Shows(form_->Image6, "szhim_light.bmp"));
-    EXPECT_TRUE(Shows(form_->Image8, "rassh_light.bmp"));
-    EXPECT_TRUE(Shows(form_->Image7, "otkl_dark.bmp"));
+    EXPECT_TRUE(Shows(form_->ui().Image6, "szhim_light.bmp"));
+    EXPECT_TRUE(Shows(form_->ui().Image8, "rassh_light.bmp"));
+    EXPECT_TRUE(Shows(form_->ui().Image7, "otkl_dark.bmp"));
 }
 
 struct BoxClick {
@@ -175,14 +176,14 @@ TEST_F(Switches, ReadoutsFollowAClickAtTheNextTick) {
     Start();
     form_->ShowCentred();
     UseLocale(QLocale(QLocale::Russian, QLocale::Russia));
-    form_->SpinEdit2->setValue(10);
+    form_->ui().SpinEdit2->setValue(10);
     form_->Timer1Timer();
-    EXPECT_EQ(form_->Label1->text(), "10");
+    EXPECT_EQ(form_->ui().Label1->text(), "10");
     ClickAt(212, 76);  // the compressor
-    EXPECT_EQ(form_->Label1->text(), "10") << "nothing is recomputed by the click";
+    EXPECT_EQ(form_->ui().Label1->text(), "10") << "nothing is recomputed by the click";
     form_->Timer1Timer();
-    EXPECT_EQ(form_->Label1->text(), "2,5");
-    EXPECT_EQ(form_->Label2->text(), "1,0335");
+    EXPECT_EQ(form_->ui().Label1->text(), "2,5");
+    EXPECT_EQ(form_->ui().Label2->text(), "1,0335");
 }
 
 // A missing picture ends a click at the paint step that needs it: what came before stands,
@@ -190,35 +191,35 @@ TEST_F(Switches, ReadoutsFollowAClickAtTheNextTick) {
 TEST_F(Switches, AFailedDimEndsTheDeviceClickBeforeAnythingChanges) {
     Start();
     form_->RadioButton5Click(nullptr);
-    const QImage expanderBefore = Look(form_->Image8);
+    const QImage expanderBefore = Look(form_->ui().Image8);
     RemovePicture("rassh_dark.bmp");
     form_->RadioButton1Click(nullptr);
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(reports_[0].message, "Cannot open file rassh_dark.bmp.");
     EXPECT_EQ(Bench.DeviceKind, model::dkCompander);
-    EXPECT_TRUE(Shows(form_->Image6, "szhim_dark.bmp")) << "the compressor half was dimmed";
-    EXPECT_EQ(Look(form_->Image8), expanderBefore);
-    EXPECT_FALSE(form_->Image2->hasPicture());
+    EXPECT_TRUE(Shows(form_->ui().Image6, "szhim_dark.bmp")) << "the compressor half was dimmed";
+    EXPECT_EQ(Look(form_->ui().Image8), expanderBefore);
+    EXPECT_FALSE(form_->ui().Image2->hasPicture());
 }
 
 TEST_F(Switches, AFailedLightLeavesTheNewDeviceSetAndTheNoiseButtonAsItWas) {
     Start();
     form_->RadioButton2Click(nullptr);
-    const QImage noiseBefore = Look(form_->Image9);
+    const QImage noiseBefore = Look(form_->ui().Image9);
     RemovePicture("ou_light.bmp");
     form_->RadioButton1Click(nullptr);
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(reports_[0].message, "Cannot open file ou_light.bmp.");
-    EXPECT_TRUE(Shows(form_->Image3, "szhim_dark.bmp"));
-    EXPECT_FALSE(form_->Image2->hasPicture());
+    EXPECT_TRUE(Shows(form_->ui().Image3, "szhim_dark.bmp"));
+    EXPECT_FALSE(form_->ui().Image2->hasPicture());
     EXPECT_EQ(Bench.DeviceKind, model::dkLimiter);
-    EXPECT_EQ(Look(form_->Image9), noiseBefore);
+    EXPECT_EQ(Look(form_->ui().Image9), noiseBefore);
 
     // The next click that needs the file tries again.
     CopyPicture(QStringLiteral(VETREL_PICTURES_DIR "/ou_light.bmp"), "ou_light.bmp");
     form_->RadioButton1Click(nullptr);
     EXPECT_EQ(reports_.size(), 1u);
-    EXPECT_TRUE(Shows(form_->Image2, "ou_light.bmp"));
+    EXPECT_TRUE(Shows(form_->ui().Image2, "ou_light.bmp"));
 }
 
 TEST_F(Switches, AFailedNoiseButtonLeavesOnlyItsPicture) {
@@ -228,9 +229,9 @@ TEST_F(Switches, AFailedNoiseButtonLeavesOnlyItsPicture) {
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(reports_[0].message, "Cannot open file genshum_gray.bmp.");
     EXPECT_EQ(Bench.DeviceKind, model::dkPeakClipper);
-    EXPECT_TRUE(Shows(form_->Image7, "otkl_dark.bmp"));
-    EXPECT_TRUE(Shows(form_->Image5, "pikosr_light.bmp"));
-    EXPECT_FALSE(form_->Image9->hasPicture());
+    EXPECT_TRUE(Shows(form_->ui().Image7, "otkl_dark.bmp"));
+    EXPECT_TRUE(Shows(form_->ui().Image5, "pikosr_light.bmp"));
+    EXPECT_FALSE(form_->ui().Image9->hasPicture());
 }
 
 TEST_F(Switches, AFailedSignalPictureStopsTheRepaintAtThatButton) {
@@ -240,11 +241,11 @@ TEST_F(Switches, AFailedSignalPictureStopsTheRepaintAtThatButton) {
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(reports_[0].message, "Cannot open file radioimp_dark.bmp.");
     EXPECT_EQ(Bench.SignalMode, model::smOff);
-    EXPECT_FALSE(form_->SpinEdit1->isEnabled());
-    EXPECT_FALSE(form_->SpinEdit2->isEnabled());
-    EXPECT_TRUE(Shows(form_->Image10, "sinus_dark.bmp"));
-    EXPECT_FALSE(form_->Image11->hasPicture());
-    EXPECT_FALSE(form_->Image12->hasPicture());
+    EXPECT_FALSE(form_->ui().SpinEdit1->isEnabled());
+    EXPECT_FALSE(form_->ui().SpinEdit2->isEnabled());
+    EXPECT_TRUE(Shows(form_->ui().Image10, "sinus_dark.bmp"));
+    EXPECT_FALSE(form_->ui().Image11->hasPicture());
+    EXPECT_FALSE(form_->ui().Image12->hasPicture());
 }
 
 TEST_F(Switches, AFailedNoiseToggleKeepsTheSwappedLevelButNotThePictureOrHint) {
@@ -254,17 +255,17 @@ TEST_F(Switches, AFailedNoiseToggleKeepsTheSwappedLevelButNotThePictureOrHint) {
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(reports_[0].message, "Cannot open file genshum_light.bmp.");
     EXPECT_EQ(Bench.NoiseLevel, -5);
-    EXPECT_EQ(form_->Image9->toolTip(), "Включить генератор шума");
-    EXPECT_FALSE(form_->Image9->hasPicture());
+    EXPECT_EQ(form_->ui().Image9->toolTip(), "Включить генератор шума");
+    EXPECT_FALSE(form_->ui().Image9->hasPicture());
 }
 
 TEST_F(Switches, AReplacedPictureShowsAtTheNextRepaint) {
     Start();
     form_->RadioButton6Click(nullptr);
-    EXPECT_TRUE(Shows(form_->Image11, "radioimp_dark.bmp"));
+    EXPECT_TRUE(Shows(form_->ui().Image11, "radioimp_dark.bmp"));
     CopyPicture("genshum_gray.bmp", "radioimp_dark.bmp");
     form_->RadioButton6Click(nullptr);
-    EXPECT_TRUE(Shows(form_->Image11, "genshum_gray.bmp"));
+    EXPECT_TRUE(Shows(form_->ui().Image11, "genshum_gray.bmp"));
 }
 
 }  // namespace

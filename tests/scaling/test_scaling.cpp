@@ -134,8 +134,8 @@ TEST_F(ScaledWindow, GrowsAsAWholeByTheFactorKeepingItsLogicalLayout) {
     EXPECT_EQ(form_->centralWidget()->size(), QSize(769, 330));
     EXPECT_EQ(form_->minimumSize(), form_->maximumSize());
     EXPECT_EQ(form_->size(), QSize(769, 330 + form_->menuBar()->height()));
-    EXPECT_EQ(form_->Image1->geometry(), QRect(8, 24, 465, 225));
-    EXPECT_EQ(form_->OscImage->geometry(), QRect(480, 8, 273, 193));
+    EXPECT_EQ(form_->ui().Image1->geometry(), QRect(8, 24, 465, 225));
+    EXPECT_EQ(form_->ui().OscImage->geometry(), QRect(480, 8, 273, 193));
     // ...and the screen shows it enlarged by the factor.
     const QImage grab = Grab();
     EXPECT_EQ(grab.size(), Scale().DeviceRect(QRect(QPoint(), form_->size())).size());
@@ -188,7 +188,7 @@ TEST_F(ScaledWindow, PicturesAreTheScaleOnePicturesEnlargedPixelForPixel) {
 
     QWidget* client = form_->centralWidget();
     const QObjectList stack = client->children();  // bottom to top
-    std::vector<platform::TImage*> pictures = {form_->Image1, form_->OscImage};
+    std::vector<platform::TImage*> pictures = {form_->ui().Image1, form_->ui().OscImage};
     for (const ButtonOverBox& b : kButtons) {
         pictures.push_back(Button(b));
     }
@@ -266,7 +266,7 @@ TEST_F(ScaledWindow, EveryButtonCoversExactlyItsBox) {
         Button(b)->hide();
     }
     const QImage diagram = Grab();
-    const QPoint origin = InWindow(form_->Image1).topLeft();
+    const QPoint origin = InWindow(form_->ui().Image1).topLeft();
 
     std::map<std::string, QRect> frames;
     for (const ButtonOverBox& b : kButtons) {
