@@ -2,7 +2,7 @@
 
 namespace vetrel::panel {
 
-// Redraws the whole oscilloscope screen (Form1->OscImage) from the bench state: the screen's
+// Redraws the whole oscilloscope screen (OscImage of Form1) from the bench state: the screen's
 // colour, the graticule, and the trace from (0, H/2) through every synthesised point.
 // Updates EnvelopeOffset and EnvelopeTarget of the bench state and draws from the noise
 // generator, as the synthesis does.
