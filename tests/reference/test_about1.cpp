@@ -57,7 +57,8 @@ T* Control(QWidget& box, const char* name) {
 }
 
 // Runs box.ShowModal() while `driver` runs inside the modal loop, once the box is active.
-// The driver must end the loop (or `fallback` does, so that a failing test cannot hang).
+// The driver must end the loop; a watchdog ends it with -1 ten seconds after the driver has
+// run, so that a failing test cannot hang.
 int RunModal(TAboutBox& box, const std::function<void()>& driver) {
     QTimer watchdog;
     watchdog.setSingleShot(true);
