@@ -15,7 +15,7 @@ platform::TImage* ButtonOf(const TForm1& form, const Switch& s) {
 }
 
 void PaintButton(platform::TImage* button, const char* fileName) {
-    PictureBuffer->loadFromFile(QString::fromLatin1(fileName));
+    PictureBuffer->LoadFromFile(QString::fromLatin1(fileName));
     button->canvas().Draw(0, 0, *PictureBuffer);
 }
 
@@ -96,10 +96,10 @@ void ToggleNoise() {
     const Switch& noise = NoiseSwitch();
     platform::TImage* button = ButtonOf(*Form1, noise);
     if (Bench.NoiseLevel > model::kNoiseOnAbove) {
-        PictureBuffer->loadFromFile(QString::fromLatin1(noise.litFile));
+        PictureBuffer->LoadFromFile(QString::fromLatin1(noise.litFile));
         button->setToolTip(QStringLiteral("Выключить генератор шума"));
     } else {
-        PictureBuffer->loadFromFile(QString::fromLatin1(noise.dimFile));
+        PictureBuffer->LoadFromFile(QString::fromLatin1(noise.dimFile));
         button->setToolTip(QStringLiteral("Включить генератор шума"));
     }
     button->canvas().Draw(0, 0, *PictureBuffer);

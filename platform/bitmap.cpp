@@ -33,7 +33,7 @@ void TBitmap::setPixel(int x, int y, TColor c) {
     reinterpret_cast<std::uint32_t*>(image_.scanLine(y))[x] = PixelOf(c);
 }
 
-void TBitmap::loadFromFile(const QString& name) {
+void TBitmap::LoadFromFile(const QString& name) {
     // Both steps throw before image_ is touched, so a failed load keeps the old picture.
     const QImage loaded = DecodeWindowsBitmap(ReadPictureFile(name));
     assign(loaded);

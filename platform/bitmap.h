@@ -32,7 +32,7 @@ public:
     // current directory. Throws PlatformError "Cannot open file NAME" when the file cannot be
     // opened as a regular file, and "Bitmap image is not valid" when it opens but holds no valid
     // Windows bitmap. On failure the bitmap keeps what it held before.
-    void loadFromFile(const QString& name);
+    void LoadFromFile(const QString& name);
 
     // Replaces the pixels by those of `image`, converted to Format_RGB32.
     void assign(const QImage& image);

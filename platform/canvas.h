@@ -22,6 +22,9 @@ enum class TPenStyle { psSolid, psDot };
 // - a dotted pen lights every other pixel of a line, starting with the line's first pixel (counted
 //   from its start even where that is clipped away), and paints the gaps in the brush colour;
 // - Draw copies a bitmap with its top-left at (x, y), cut at the edges.
+// The drawing calls keep the form library's names (FillRect, MoveTo, LineTo, Draw, and the
+// bitmap's LoadFromFile); the pen and brush settings and the other helpers follow Qt's style
+// (penColor, setPenColor, penPos), as in the rest of the platform layer.
 // Every operation that paints a pixel then calls the change callback, so a control showing the
 // bitmap can repaint. The canvas draws into the QImage it was given, which must outlive it.
 class TCanvas {

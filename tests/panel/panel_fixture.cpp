@@ -59,7 +59,7 @@ void PanelTest::CopyPicture(const QString& from, const QString& to) {
 
 bool PanelTest::Shows(const platform::TImage* button, const QString& file) const {
     platform::TBitmap expected;
-    expected.loadFromFile(file);
+    expected.LoadFromFile(file);
     return button->hasPicture() && button->picture().image() == expected.image();
 }
 

@@ -108,7 +108,7 @@ TEST_P(ButtonFileTest, IsAnEightyByTwentyOneWindowsBitmapTheLoaderReads) {
 
     vetrel::platform::TBitmap bitmap;
     try {
-        bitmap.loadFromFile(QDir(PicturesDir()).filePath(QString::fromLatin1(button.file)));
+        bitmap.LoadFromFile(QDir(PicturesDir()).filePath(QString::fromLatin1(button.file)));
     } catch (const vetrel::platform::PlatformError& e) {
         FAIL() << "the platform's loader refuses " << button.file << ": " << e.what();
     }

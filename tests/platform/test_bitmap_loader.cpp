@@ -175,7 +175,7 @@ protected:
     // The message of the PlatformError that loading `name` throws, or "" when it loads.
     static std::string LoadError(TBitmap& bitmap, const char* name) {
         try {
-            bitmap.loadFromFile(QString::fromUtf8(name));
+            bitmap.LoadFromFile(QString::fromUtf8(name));
         } catch (const PlatformError& e) {
             return e.what();
         }
