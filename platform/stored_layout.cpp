@@ -7,6 +7,8 @@
 
 #include <limits>
 
+#include "platform/fonts.h"
+
 namespace vetrel::platform {
 
 namespace {
@@ -24,6 +26,8 @@ void ApplyFontPixelSize(QWidget* widget) {
 }  // namespace
 
 void ApplyFontPixelSizes(QWidget* root) {
+    // The layouts' fonts as this system has them, before any of them is resolved.
+    InstallFontSubstitutes();
     // The window first, so that the controls which use the window's font inherit its size.
     ApplyFontPixelSize(root);
     for (QWidget* child : root->findChildren<QWidget*>()) {

@@ -1,0 +1,35 @@
+#include "platform/fonts.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace vetrel::platform {
+
+namespace {
+
+struct Substitute {
+    const char* family;      // as the layouts name it
+    QStringList candidates;  // installed replacements, the first found serves
+};
+
+}  // namespace
+
+void InstallFontSubstitutes() {
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    const Substitute substitutes[] = {
+        {"MS Sans Serif", {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")}},
+    };
+    for (const Substitute& s : substitutes) {
+        const QString family = QString::fromLatin1(s.family);
+        if (!QFontDatabase::hasFamily(family)) {
+            QFont::insertSubstitutions(family, s.candidates);
+        }
+    }
+}
+
+}  // namespace vetrel::platform

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace vetrel::platform {
+
+// The fonts that the windows' layouts name but a Linux desktop lacks, each replaced by an
+// installed font of similar widths, chosen here for every window: "MS Sans Serif" by Liberation
+// Sans (the metric twin of Arial; fontconfig's own fallback, DejaVu Sans, is wider and cuts the
+// last pixels of the narrow unit labels). Arial itself is found by fontconfig as Liberation
+// Sans. Families the system has are left alone. Takes effect for fonts resolved after it; each
+// call after the first does nothing.
+void InstallFontSubstitutes();
+
+}  // namespace vetrel::platform
