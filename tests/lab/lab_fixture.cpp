@@ -5,9 +5,9 @@
 #include <QProcess>
 
 #include "panel/switch_table.h"
-#include "pictures/artwork.h"
 #include "platform/error_report.h"
 #include "platform/image.h"
+#include "tests/support/button_pictures.h"
 
 namespace vetrel::lab::testing {
 
@@ -28,12 +28,8 @@ void LabTest::Save(const QImage& image, const QString& name) const {
 void MainWindowTest::SetUp() {
     LabTest::SetUp();
     ASSERT_TRUE(dir_.isValid());
-    for (const pictures::ButtonFile& file : pictures::kButtonFiles) {
-        const QString name = QLatin1String(file.name);
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(VETREL_PICTURES_DIR "/") + name, dir_.filePath(name)))
-            << file.name;
-    }
+    ASSERT_TRUE(
+        vetrel::testing::CopyButtonPictures(QStringLiteral(VETREL_PICTURES_DIR), dir_.path()));
     previousDir_ = QDir::currentPath();
     QDir::setCurrent(dir_.path());
     platform::SetErrorReporter(

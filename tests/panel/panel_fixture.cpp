@@ -3,23 +3,19 @@
 #include <QDir>
 #include <QFile>
 
-#include "pictures/artwork.h"
 #include "platform/bitmap.h"
 #include "platform/error_report.h"
 #include "platform/image.h"
 #include "reference/about1.h"
 #include "reference/metodichka.h"
+#include "tests/support/button_pictures.h"
 
 namespace vetrel::panel::testing {
 
 void PanelTest::SetUp() {
     ASSERT_TRUE(dir_.isValid());
-    for (const pictures::ButtonFile& file : pictures::kButtonFiles) {
-        const QString name = QLatin1String(file.name);
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(VETREL_PICTURES_DIR "/") + name, dir_.filePath(name)))
-            << file.name;
-    }
+    ASSERT_TRUE(
+        vetrel::testing::CopyButtonPictures(QStringLiteral(VETREL_PICTURES_DIR), dir_.path()));
     previousDir_ = QDir::currentPath();
     QDir::setCurrent(dir_.path());
     previousLocale_ = QLocale();

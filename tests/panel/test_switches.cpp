@@ -104,29 +104,38 @@ TEST_P(SignalClick, SetsTheModeTheGeneratorControlsAndTheSignalButtons) {
 INSTANTIATE_TEST_SUITE_P(Signals, SignalClick, ::testing::ValuesIn(SwitchesOf(SwitchRole::Signal)),
                          SwitchName());
 
+struct NoiseStep {
+    const char* what;
+    void (TForm1::*click)(QObject*);
+    int noiseLevel;
+    const char* picture;
+    const char* hint;
+};
+
+// Clicks from the start, each with the noise button it leaves.
+const NoiseStep kNoiseSteps[] = {
+    // Straight after start the device is off: one click switches the noise on.
+    {"toggle, device off", &TForm1::CheckBox2Click, -5, "genshum_light.bmp",
+     "Выключить генератор шума"},
+    // With the compressor the noise button goes grey and does nothing; the state survives.
+    {"compressor", &TForm1::RadioButton2Click, -5, "genshum_gray.bmp", "Выключить генератор шума"},
+    {"toggle, compressor", &TForm1::CheckBox2Click, -5, "genshum_gray.bmp",
+     "Выключить генератор шума"},
+    // Back to the compander: lit again without a toggle; a second toggle restores -1000.
+    {"compander", &TForm1::RadioButton5Click, -5, "genshum_light.bmp", "Выключить генератор шума"},
+    {"toggle, compander", &TForm1::CheckBox2Click, -1000, "genshum_dark.bmp",
+     "Включить генератор шума"},
+};
+
 TEST_F(Switches, NoiseToggleWorksOnlyWithTheCompanderOrTheDeviceOff) {
     Start();
-    // Straight after start the device is off: one click switches the noise on.
-    form_->CheckBox2Click(nullptr);
-    EXPECT_EQ(Bench.NoiseLevel, -5);
-    EXPECT_TRUE(Shows(form_->ui().Image9, "genshum_light.bmp"));
-    EXPECT_EQ(form_->ui().Image9->toolTip(), "Выключить генератор шума");
-
-    // With the compressor the noise button goes grey and does nothing; the state survives.
-    form_->RadioButton2Click(nullptr);
-    EXPECT_TRUE(Shows(form_->ui().Image9, "genshum_gray.bmp"));
-    form_->CheckBox2Click(nullptr);
-    EXPECT_EQ(Bench.NoiseLevel, -5);
-    EXPECT_TRUE(Shows(form_->ui().Image9, "genshum_gray.bmp"));
-    EXPECT_EQ(form_->ui().Image9->toolTip(), "Выключить генератор шума");
-
-    // Back to the compander: lit again without a toggle; a second toggle restores -1000.
-    form_->RadioButton5Click(nullptr);
-    EXPECT_TRUE(Shows(form_->ui().Image9, "genshum_light.bmp"));
-    form_->CheckBox2Click(nullptr);
-    EXPECT_EQ(Bench.NoiseLevel, -1000);
-    EXPECT_TRUE(Shows(form_->ui().Image9, "genshum_dark.bmp"));
-    EXPECT_EQ(form_->ui().Image9->toolTip(), "Включить генератор шума");
+    for (const NoiseStep& step : kNoiseSteps) {
+        SCOPED_TRACE(step.what);
+        (form_->*step.click)(nullptr);
+        EXPECT_EQ(Bench.NoiseLevel, step.noiseLevel);
+        EXPECT_TRUE(Shows(form_->ui().Image9, step.picture));
+        EXPECT_EQ(form_->ui().Image9->toolTip(), step.hint);
+    }
     EXPECT_TRUE(reports_.empty());
 }
 
