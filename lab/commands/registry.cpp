@@ -7,10 +7,8 @@ namespace vetrel::lab {
 
 const std::vector<const Command*>& Commands() {
     static const std::vector<const Command*> kCommands = {
-        &CharacteristicCommand(),
-        &ScopeCommand(),
-        &TimingCommand(),
-        &SnrCommand(),
+        &CharacteristicCommand(), &ScopeCommand(), &TimingCommand(), &SnrCommand(),
+        &ReportCommand(),
     };
     return kCommands;
 }
