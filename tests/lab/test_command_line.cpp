@@ -17,13 +17,14 @@ TEST_F(CommandLineTest, HelpForTheProgramAndEachCommandAndTheVersion) {
     const ProgramRun help = RunLabProgram({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
-    for (const char* text : {"characteristic", "scope", "timing", "snr", "--decimal-comma",
-                             "Справка и сообщения — на русском языке, имена команд и параметров "
-                             "— на английском",
-                             "RFC 4180"}) {
+    for (const char* text :
+         {"characteristic", "scope", "timing", "snr", "report", "--decimal-comma",
+          "Справка и сообщения — на русском языке, имена команд и параметров "
+          "— на английском",
+          "RFC 4180"}) {
         EXPECT_TRUE(help.out.contains(QString::fromUtf8(text))) << text;
     }
-    for (const char* command : {"characteristic", "scope", "timing", "snr"}) {
+    for (const char* command : {"characteristic", "scope", "timing", "snr", "report"}) {
         const QString usage = QStringLiteral("Использование: vetrel-lab ") + command;
         for (const QStringList& args : {QStringList{command, "--help"}, QStringList{command, "-h"},
                                         QStringList{"help", command}}) {
@@ -93,7 +94,7 @@ TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
         {"unknown_command",
          {"bogus"},
          2,
-         "неизвестная команда «bogus»; возможны: characteristic, scope, timing, snr"},
+         "неизвестная команда «bogus»; возможны: characteristic, scope, timing, snr, report"},
         {"unknown_device",
          {"characteristic", "--device", "amplifier"},
          2,
@@ -209,12 +210,12 @@ TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
         {"unknown_before_command",
          {"-x"},
          2,
-         "неизвестный параметр -x; возможны: characteristic, scope, timing, snr"},
+         "неизвестный параметр -x; возможны: characteristic, scope, timing, snr, report"},
         {"help_of_unknown",
          {"help", "bogus"},
          2,
-         "неизвестная команда «bogus»; возможны: characteristic, scope, timing, snr"},
-        {"no_command", {}, 2, "не указана команда: characteristic, scope, timing или snr"},
+         "неизвестная команда «bogus»; возможны: characteristic, scope, timing, snr, report"},
+        {"no_command", {}, 2, "не указана команда: characteristic, scope, timing, snr или report"},
         {"unwritable_dir", {"scope", "--output", missingDir + "/x.png"}, 1, nullptr},
         {"output_is_dir",
          {"characteristic", "--device", "limiter", "--csv", dir_.path()},
