@@ -15,6 +15,7 @@
 #include "platform/bitmap.h"
 #include "platform/errors.h"
 #include "tests/pictures/bmp_reading.h"
+#include "tests/support/diagram_boxes.h"
 
 namespace {
 
@@ -25,41 +26,33 @@ constexpr int kH = 21;
 
 enum class Look { Lit, Dim, Grey };
 
-struct BoxAt {
-    int left;
-    int top;
-};
-
 struct ButtonCase {
     const char* file;
     const char* stem;
     Look look;
-    std::vector<BoxAt> boxes;  // the diagram boxes under the buttons that show this file
+    std::vector<vetrel::testing::DiagramBox>
+        boxes;  // the diagram boxes under the buttons that show this file
 };
 
-const BoxAt kSinus{34, 122}, kRadioPulse{34, 144}, kSignalOff{34, 166};
-const BoxAt kLimiter{204, 30}, kCompressor{204, 52}, kExpander{204, 74}, kPeakClipper{204, 96};
-const BoxAt kCompanderCompressor{204, 118}, kDeviceOff{204, 140};
-const BoxAt kCompanderExpander{315, 118}, kNoise{315, 162};
-
+using namespace vetrel::testing;  // the boxes
 const ButtonCase kButtons[] = {
-    {"sinus_light.bmp", "sinus", Look::Lit, {kSinus}},
-    {"sinus_dark.bmp", "sinus", Look::Dim, {kSinus}},
-    {"radioimp_light.bmp", "radioimp", Look::Lit, {kRadioPulse}},
-    {"radioimp_dark.bmp", "radioimp", Look::Dim, {kRadioPulse}},
-    {"otkl_light.bmp", "otkl", Look::Lit, {kSignalOff, kDeviceOff}},
-    {"otkl_dark.bmp", "otkl", Look::Dim, {kSignalOff, kDeviceOff}},
-    {"ou_light.bmp", "ou", Look::Lit, {kLimiter}},
-    {"ou_dark.bmp", "ou", Look::Dim, {kLimiter}},
-    {"szhim_light.bmp", "szhim", Look::Lit, {kCompressor, kCompanderCompressor}},
-    {"szhim_dark.bmp", "szhim", Look::Dim, {kCompressor, kCompanderCompressor}},
-    {"rassh_light.bmp", "rassh", Look::Lit, {kExpander, kCompanderExpander}},
-    {"rassh_dark.bmp", "rassh", Look::Dim, {kExpander, kCompanderExpander}},
-    {"pikosr_light.bmp", "pikosr", Look::Lit, {kPeakClipper}},
-    {"pikosr_dark.bmp", "pikosr", Look::Dim, {kPeakClipper}},
-    {"genshum_light.bmp", "genshum", Look::Lit, {kNoise}},
-    {"genshum_dark.bmp", "genshum", Look::Dim, {kNoise}},
-    {"genshum_gray.bmp", "genshum", Look::Grey, {kNoise}},
+    {"sinus_light.bmp", "sinus", Look::Lit, {kSineBox}},
+    {"sinus_dark.bmp", "sinus", Look::Dim, {kSineBox}},
+    {"radioimp_light.bmp", "radioimp", Look::Lit, {kRadioPulseBox}},
+    {"radioimp_dark.bmp", "radioimp", Look::Dim, {kRadioPulseBox}},
+    {"otkl_light.bmp", "otkl", Look::Lit, {kSignalOffBox, kDeviceOffBox}},
+    {"otkl_dark.bmp", "otkl", Look::Dim, {kSignalOffBox, kDeviceOffBox}},
+    {"ou_light.bmp", "ou", Look::Lit, {kLimiterBox}},
+    {"ou_dark.bmp", "ou", Look::Dim, {kLimiterBox}},
+    {"szhim_light.bmp", "szhim", Look::Lit, {kCompressorBox, kCompanderCompressorBox}},
+    {"szhim_dark.bmp", "szhim", Look::Dim, {kCompressorBox, kCompanderCompressorBox}},
+    {"rassh_light.bmp", "rassh", Look::Lit, {kExpanderBox, kCompanderExpanderBox}},
+    {"rassh_dark.bmp", "rassh", Look::Dim, {kExpanderBox, kCompanderExpanderBox}},
+    {"pikosr_light.bmp", "pikosr", Look::Lit, {kPeakClipperBox}},
+    {"pikosr_dark.bmp", "pikosr", Look::Dim, {kPeakClipperBox}},
+    {"genshum_light.bmp", "genshum", Look::Lit, {kNoiseBox}},
+    {"genshum_dark.bmp", "genshum", Look::Dim, {kNoiseBox}},
+    {"genshum_gray.bmp", "genshum", Look::Grey, {kNoiseBox}},
 };
 
 std::string CaseName(const ButtonCase& c) {
@@ -143,7 +136,7 @@ TEST_P(ButtonFileTest, ShowsTheLabelOfTheBoxUnderItsButton) {
     const QRgb field = FieldColour(picture);
     EXPECT_NE(field, frame);
 
-    for (const BoxAt& box : button.boxes) {
+    for (const vetrel::testing::DiagramBox& box : button.boxes) {
         int ink = 0;
         for (int y = 1; y < kH - 1; ++y) {
             for (int x = 1; x < kW - 1; ++x) {

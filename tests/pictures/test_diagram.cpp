@@ -10,6 +10,7 @@
 
 #include "pictures/diagram.h"
 #include "tests/pictures/bmp_reading.h"
+#include "tests/support/diagram_boxes.h"
 #include "tests/support/table_rows.h"
 
 namespace {
@@ -78,20 +79,24 @@ TEST_F(DiagramTest, UsesExactlyWhiteBlackAndOrange) {
     EXPECT_EQ(At(0, kHeight - 1), kWhite);
 }
 
-struct BoxCase {
+struct BoxCase : vetrel::testing::DiagramBox {
     const char* name;
-    int left;
-    int top;
     int lines;
 };
 
+using namespace vetrel::testing;  // the boxes
 const BoxCase kBoxes[] = {
-    {"Sinus", 34, 122, 1},           {"RadioPulse", 34, 144, 1},
-    {"SignalOff", 34, 166, 1},       {"Limiter", 204, 30, 2},
-    {"Compressor", 204, 52, 1},      {"Expander", 204, 74, 1},
-    {"PeakClipper", 204, 96, 1},     {"CompanderCompressor", 204, 118, 1},
-    {"DeviceOff", 204, 140, 1},      {"CompanderExpander", 315, 118, 1},
-    {"NoiseGenerator", 315, 162, 2},
+    {kSineBox, "Sinus", 1},
+    {kRadioPulseBox, "RadioPulse", 1},
+    {kSignalOffBox, "SignalOff", 1},
+    {kLimiterBox, "Limiter", 2},
+    {kCompressorBox, "Compressor", 1},
+    {kExpanderBox, "Expander", 1},
+    {kPeakClipperBox, "PeakClipper", 1},
+    {kCompanderCompressorBox, "CompanderCompressor", 1},
+    {kDeviceOffBox, "DeviceOff", 1},
+    {kCompanderExpanderBox, "CompanderExpander", 1},
+    {kNoiseBox, "NoiseGenerator", 2},
 };
 
 class DiagramBoxTest : public DiagramTest, public ::testing::WithParamInterface<BoxCase> {};

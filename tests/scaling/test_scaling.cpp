@@ -23,6 +23,7 @@
 #include "platform/image.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/scaling/screen_scale.h"
+#include "tests/support/diagram_boxes.h"
 #include "tests/support/table_rows.h"
 
 namespace vetrel::panel::testing {
@@ -37,17 +38,18 @@ using scaling::Scale;
 struct ButtonOverBox {
     const char* button;
     pictures::Look look;
-    int boxLeft, boxTop;
+    vetrel::testing::DiagramBox box;
 };
 
 using pictures::Look;
+using namespace vetrel::testing;  // the boxes
 constexpr ButtonOverBox kButtons[] = {
-    {"Image10", Look::Lit, 34, 122},  {"Image11", Look::Dim, 34, 144},
-    {"Image12", Look::Dim, 34, 166},  {"Image2", Look::Dim, 204, 30},
-    {"Image3", Look::Lit, 204, 52},   {"Image4", Look::Dim, 204, 74},
-    {"Image5", Look::Dim, 204, 96},   {"Image6", Look::Lit, 204, 118},
-    {"Image7", Look::Lit, 204, 140},  {"Image8", Look::Lit, 315, 118},
-    {"Image9", Look::Grey, 315, 162},
+    {"Image10", Look::Lit, kSineBox},       {"Image11", Look::Dim, kRadioPulseBox},
+    {"Image12", Look::Dim, kSignalOffBox},  {"Image2", Look::Dim, kLimiterBox},
+    {"Image3", Look::Lit, kCompressorBox},  {"Image4", Look::Dim, kExpanderBox},
+    {"Image5", Look::Dim, kPeakClipperBox}, {"Image6", Look::Lit, kCompanderCompressorBox},
+    {"Image7", Look::Lit, kDeviceOffBox},   {"Image8", Look::Lit, kCompanderExpanderBox},
+    {"Image9", Look::Grey, kNoiseBox},
 };
 static_assert(std::size(kButtons) == kSwitches.size() &&
                   std::all_of(std::begin(kButtons), std::end(kButtons),
@@ -271,7 +273,7 @@ TEST_F(ScaledWindow, EveryButtonCoversExactlyItsBox) {
     std::map<std::string, QRect> frames;
     for (const ButtonOverBox& b : kButtons) {
         SCOPED_TRACE(b.button);
-        const QRect box(origin + QPoint(b.boxLeft, b.boxTop), QSize(80, 21));
+        const QRect box(origin + QPoint(b.box.left, b.box.top), QSize(80, 21));
         // The box's orange field: all orange reached from inside its top-left field pixel
         // (logical box pixel 1, 1, whose device block contains this point under any rounding).
         const double s = Scale().value();
