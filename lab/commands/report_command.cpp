@@ -44,8 +44,10 @@ void Run(const Options& options, Outputs& outputs) {
     const Argument path = options.path(output);
     const bool html = path.text.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ||
                       path.text.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive);
-    if (!html) {
-        PictureFormatOf(QStringLiteral("отчёт ") + output, path.text, {PictureFormat::Pdf});
+    if (!html && !path.text.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        throw UsageError(QStringLiteral("отчёт ") + output + QStringLiteral(" «") + path.text +
+                         QStringLiteral("»: формат выбирается по имени файла, оно должно "
+                                        "оканчиваться на .pdf или .html"));
     }
     const int file = outputs.declare(output, path);
     const Report report = BuildReport(settings);

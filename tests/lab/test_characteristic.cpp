@@ -1,6 +1,7 @@
 // The amplitude characteristic: the bench's steady levels per generator level, and the table,
 // CSV and plot made of them.
 #include <QImage>
+#include <QPointF>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -208,6 +209,119 @@ TEST_F(CharacteristicTest, PictureFormatFollowsTheFileName) {
     EXPECT_THROW(PictureFormatOf("--plot", "a.jpg", all), UsageError);
     EXPECT_THROW(PictureFormatOf("--plot", "png", all), UsageError);
     EXPECT_THROW(PictureFormatOf("--output", "a.svg", {PictureFormat::Png}), UsageError);
+}
+
+// The curves and the dashed lines of an SVG plot, as points in the picture's units.
+struct SvgLines {
+    std::vector<std::vector<QPointF>> curves;  // the solid polylines of width 2
+    std::vector<std::pair<QPointF, QPointF>> dashed;
+};
+
+SvgLines ReadSvgLines(const QByteArray& svg) {
+    SvgLines lines;
+    QXmlStreamReader xml(svg);
+    auto number = [&](const char* name) { return xml.attributes().value(name).toDouble(); };
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) {
+            continue;
+        }
+        const bool dashed = xml.attributes().hasAttribute("stroke-dasharray");
+        if (xml.name() == QLatin1String("polyline") && !dashed &&
+            xml.attributes().value("stroke-width") == QLatin1String("2.00")) {
+            std::vector<QPointF> points;
+            for (const auto& pair : xml.attributes().value("points").split(' ')) {
+                const auto xy = pair.split(',');
+                points.emplace_back(xy[0].toDouble(), xy[1].toDouble());
+            }
+            lines.curves.push_back(points);
+        } else if (xml.name() == QLatin1String("line") && dashed) {
+            lines.dashed.push_back(
+                {QPointF(number("x1"), number("y1")), QPointF(number("x2"), number("y2"))});
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return lines;
+}
+
+// Rise over run on the page, rows counting down.
+double Slope(QPointF a, QPointF b) {
+    return -(b.y() - a.y()) / (b.x() - a.x());
+}
+
+struct SlopeCase {
+    const char* name;
+    model::DeviceKind device;
+    std::int32_t from, to;
+    double slope;  // the characteristic's dB per dB over the range
+};
+
+TEST_F(CharacteristicTest, EqualScalesShowEachSlopeAsItIs) {
+    // Compressor 1:4, expander 4:1, the plain channel 1:1, the limiter 1:4 above its
+    // threshold: on the page as in dB, since a dB is as long across as up.
+    const SlopeCase cases[] = {
+        {"compressor", model::dkCompressor, 0, -40, 0.25},
+        {"expander", model::dkExpander, 0, -20, 4.0},
+        {"plain_channel", model::dkOff, 0, -40, 1.0},
+        {"limiter_above_threshold", model::dkLimiter, -10, 20, 0.25},
+        {"limiter_below_threshold", model::dkLimiter, -20, -10, 1.0},
+    };
+    for (const SlopeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BenchSettings settings;
+        settings.device = c.device;
+        settings.threshold = -10;
+        const SvgLines lines = ReadSvgLines(
+            CharacteristicSvg(BuildCharacteristic(settings, LevelSweep(c.from, c.to, 1))));
+        ASSERT_EQ(lines.curves.size(), 1u);
+        const std::vector<QPointF>& curve = lines.curves.front();
+        EXPECT_NEAR(Slope(curve.front(), curve.back()), c.slope, 0.01 * c.slope);
+        // The 1:1 line is there with a slope of one whatever the curve's.
+        bool unity = false;
+        for (const auto& [a, b] : lines.dashed) {
+            unity = unity || std::fabs(Slope(a, b) - 1.0) < 0.01;
+        }
+        EXPECT_TRUE(unity);
+    }
+}
+
+TEST_F(CharacteristicTest, ThresholdLineAndSeveralDevicesWithALegend) {
+    BenchSettings settings;
+    settings.threshold = -10;
+    std::vector<Characteristic> curves;
+    for (const model::DeviceKind device : {model::dkLimiter, model::dkCompressor}) {
+        settings.device = device;
+        curves.push_back(BuildCharacteristic(settings, LevelSweep(-20, 20, 1)));
+    }
+    const QByteArray svg = CharacteristicPlot(curves, PictureFormat::Svg);
+    const SvgLines lines = ReadSvgLines(svg);
+    EXPECT_EQ(lines.curves.size(), 2u);
+    // The threshold: a dashed vertical line through the limiter's knee, at -10 dB on the
+    // input axis, where the limiter's curve turns.
+    const std::vector<QPointF>& limiter = lines.curves.front();
+    const QPointF knee = limiter[10];  // -20 + 10 = -10 dB
+    bool vertical = false;
+    for (const auto& [a, b] : lines.dashed) {
+        vertical =
+            vertical || (std::fabs(a.x() - b.x()) < 0.01 && std::fabs(a.x() - knee.x()) < 0.01);
+    }
+    EXPECT_TRUE(vertical);
+    for (const char* label : {"ограничитель уровня, порог -10 дБ", "сжиматель (компрессор)",
+                              "1:1 — выход равен входу", "порог -10 дБ"}) {
+        EXPECT_TRUE(QString::fromUtf8(svg).contains(QString::fromUtf8(label))) << label;
+    }
+}
+
+TEST_F(CharacteristicTest, PdfAndSizedPngComeFromTheSameDrawing) {
+    BenchSettings settings;
+    settings.device = model::dkLimiter;
+    const std::vector<Characteristic> curves = {
+        BuildCharacteristic(settings, LevelSweep(-20, 20, 1))};
+    const QByteArray pdf = CharacteristicPlot(curves, PictureFormat::Pdf);
+    EXPECT_TRUE(pdf.startsWith("%PDF-")) << pdf.left(8).toStdString();
+    const QImage big =
+        QImage::fromData(CharacteristicPlot(curves, PictureFormat::Png, QSize(1600, 1120)), "PNG");
+    EXPECT_EQ(big.size(), QSize(1600, 1120));
 }
 
 }  // namespace
