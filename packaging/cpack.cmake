@@ -9,10 +9,12 @@ set(CPACK_PACKAGE_VENDOR "Vetrel developers")
 set(CPACK_PACKAGE_CONTACT "Vetrel developers <vetrel@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "laboratory bench of automatic audio level regulators")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Vetrel is a simulated laboratory bench on which a student studies the automatic level\n"
-    "regulators of a broadcast audio chain: a generator, a level limiter, compressor, expander,\n"
-    "peak clipper or compander, a noise generator, level and voltage readouts and an\n"
-    "oscilloscope. The interface is in Russian.")
+    "Vetrel is a simulated laboratory bench on which a student studies the\n"
+    "automatic level regulators of a broadcast audio chain: a generator, a level\n"
+    "limiter, compressor, expander, peak clipper or compander, a noise generator,\n"
+    "level and voltage readouts and an oscilloscope. The interface is in Russian.\n"
+    "vetrel-lab, its command-line companion, writes the bench's characteristics,\n"
+    "oscillograms and measurements for the lab report.")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 # The install scripts run with the package's own prefix, /usr, which the desktop entry names;
 # the files go to the staging folder through DESTDIR.

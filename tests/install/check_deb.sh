@@ -1,25 +1,19 @@
 #!/usr/bin/env bash
-# check_deb.sh BUILD_DIR APP_ID VERSION: makes the Debian package with CPack into a temporary
-# folder and reads it back: its control data (name, version, architecture, the libraries and
-# fonts it depends on) and its files, all below /usr, with a desktop entry that names
-# /usr/bin/vetrel and starts it in /usr/share/vetrel/pictures. Installs nothing.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# check_deb.sh DEB APP_ID VERSION ROOT: reads a Debian package back: its control data (name,
+# version, architecture, the libraries and fonts it depends on), its files (exactly an
+# installation's, below /usr, owned by root), the programs hardened as Debian builds them and
+# stripped, and, unpacked into ROOT, its desktop entry, which starts the launcher
+# /usr/bin/vetrel in /usr/share/vetrel/pictures. Installs nothing.
 set -euo pipefail
-build=$1
+deb=$1
 app_id=$2
 version=$3
+root=$4
 here=$(dirname "$0")
 source "$here/common.sh"
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/out" >"$tmp/cpack.log" 2>&1 ||
-    { cat "$tmp/cpack.log"; fail "cpack"; }
-debs=("$tmp"/out/*.deb)
-[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb: ${debs[*]}"
-deb=${debs[0]}
 dpkg-deb -I "$deb"
-
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = vetrel ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
@@ -35,22 +29,39 @@ for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-liber
     fonts-dejavu-core; do
     grep -qx "$needed" <<<"$depends" || fail "Depends lacks $needed: $(field Depends)"
 done
-[ "$(field Recommends)" = qt6-translations-l10n ] || fail "Recommends is not Qt's translations"
 
 # The files: exactly an installation's, below /usr.
-dpkg-deb -c "$deb" >"$tmp/contents"
+contents=$(dpkg-deb -c "$deb")
 diff <(expected_files "$app_id" | sed 's|^|./usr/|') \
-    <(awk '$1 !~ /^d/ { print $6 }' "$tmp/contents" | LC_ALL=C sort) ||
+    <(awk '$1 !~ /^d/ { print $6 }' <<<"$contents" | LC_ALL=C sort) ||
     fail "packaged files differ from the expected list (< expected, > packaged)"
-awk '{ print $2 }' "$tmp/contents" | grep -vqx root/root && fail "a file not owned by root"
+awk '{ print $2 }' <<<"$contents" | grep -vqx root/root && fail "a file not owned by root"
+
+dpkg-deb -x "$deb" "$root"
+
+# Both programs as Debian hardens them: position-independent, relocations read-only and bound at
+# start-up, the stack protector and fortified functions in use (the bench itself calls none
+# that could be fortified; its libraries do), and no symbol table left.
+for program in usr/libexec/vetrel/vetrel usr/bin/vetrel-lab; do
+    file="$root/$program"
+    readelf -h "$file" | grep -q 'Type: *DYN' || fail "$program is not position-independent"
+    readelf -lW "$file" | grep -q GNU_RELRO || fail "$program has no read-only relocations"
+    readelf -d "$file" | grep -q 'FLAGS.*BIND_NOW' || fail "$program does not bind at start-up"
+    readelf --dyn-syms -W "$file" | grep -q '__stack_chk_fail' ||
+        fail "$program has no stack protector"
+    [ -z "$(readelf -SW "$file" | grep -E '\.symtab|\.debug_')" ] || fail "$program is not stripped"
+done
+readelf --dyn-syms -W "$root/usr/bin/vetrel-lab" | grep -qE '__[a-z]+_chk' ||
+    fail "vetrel-lab calls no fortified function"
 
 # The desktop entry as installed from the package.
-dpkg-deb -x "$deb" "$tmp/root"
-entry="$tmp/root/usr/share/applications/$app_id.desktop"
+entry="$root/usr/share/applications/$app_id.desktop"
 report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
 [ -z "$report" ] || fail "desktop-file-validate: $report"
 [ "$(desktop_value "$entry" Path)" = /usr/share/vetrel/pictures ] ||
     fail "Path= is $(desktop_value "$entry" Path)"
 [ "$(exec_argv "$entry")" = /usr/bin/vetrel ] || fail "Exec= is $(exec_argv "$entry")"
-[ -x "$tmp/root/usr/bin/vetrel" ] || fail "/usr/bin/vetrel is not executable"
-echo "the package holds the program below /usr and declares its dependencies"
+for program in usr/bin/vetrel usr/bin/vetrel-lab usr/libexec/vetrel/vetrel; do
+    [ -x "$root/$program" ] || fail "/$program is not executable"
+done
+echo "the package holds the programs, hardened and stripped, below /usr and declares its dependencies"

@@ -11,6 +11,7 @@ build=$1
 app_id=$2
 here=$(dirname "$0")
 source "$here/common.sh"
+source "$here/x_session.sh"
 
 tmp=$(mktemp -d)
 xvfb_pid=""
@@ -29,7 +30,7 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" ||
 # The layout: exactly the expected files, the icons at the sizes their folders name.
 diff <(expected_files "$app_id") <(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) ||
     fail "installed files differ from the expected list (< expected, > installed)"
-for program in bin/vetrel bin/vetrel-lab lib/vetrel/vetrel; do
+for program in bin/vetrel bin/vetrel-lab libexec/vetrel/vetrel; do
     [ -x "$prefix/$program" ] || fail "$program is not executable"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -59,7 +60,7 @@ mapfile -t argv < <(exec_argv "$entry")
 # every argument as given.
 moved="$tmp/moved \$copy"
 cp -a "$prefix" "$moved"
-cat >"$moved/lib/vetrel/vetrel" <<'STUB'
+cat >"$moved/libexec/vetrel/vetrel" <<'STUB'
 #!/bin/sh
 { pwd -P; echo "$$"; printf '%s\n' "$@"; } >"$REPORT"
 STUB
@@ -77,90 +78,7 @@ mapfile -t report <"$tmp/report"
 [ "$(printf '%s\n' "${report[@]:2}")" = "$(printf '%s\n' "${given[@]}")" ] ||
     fail "the launcher passed ${report[*]:2}"
 
-# A private X server; -displayfd names a free display once it accepts clients. It must not
-# reset when its last client leaves, or a program started just then finds no server.
-: >"$tmp/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 300); do
-    grep -q . "$tmp/display" && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$tmp/xvfb.log"; fail "Xvfb did not start"; }
-    sleep 0.1
-done
-display=":$(head -n1 "$tmp/display")"
-[ "$display" != ":" ] || fail "Xvfb named no display"
-# Named, it may still be setting up: wait until it answers a client.
-for _ in $(seq 300); do
-    DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$tmp/xvfb.log"; fail "Xvfb ended"; }
-    sleep 0.1
-done
-
-# The lit buttons' field colour; the two lit at start (signal and device) give 2 x 78 x 19
-# pixels less their lettering, more than any single picture could.
-lit="#B0FF30"
-one_field=$((78 * 19))
-
-# Under the address sanitizer, strict string checks report libxkbcommon-x11's strndup of an
-# unterminated keymap name while Qt connects to the X server: a library's, not this program's;
-# every other check stays on.
-asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
-
-# start_in DIR PROGRAM...: starts the program there; sets app_pid and, to the id of its first
-# visible window, window.
-start_in() {
-    local dir=$1
-    shift
-    (cd "$dir" && exec env -u QT_SCALE_FACTOR QT_QPA_PLATFORM=xcb DISPLAY="$display" \
-        ASAN_OPTIONS="$asan_options" "$@" >"$tmp/app.log" 2>&1) &
-    app_pid=$!
-    for _ in $(seq 600); do
-        window=$(DISPLAY="$display" xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null |
-            head -n1 || true)
-        [ -z "$window" ] || return 0
-        kill -0 "$app_pid" 2>/dev/null || {
-            cat "$tmp/app.log"
-            kill -0 "$xvfb_pid" 2>/dev/null || { cat "$tmp/xvfb.log"; fail "Xvfb ended"; }
-            fail "the program started in $dir ended"
-        }
-        sleep 0.1
-    done
-    fail "the program showed no window"
-}
-
-width_of() {
-    DISPLAY="$display" xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'
-}
-
-lit_pixels() {
-    DISPLAY="$display" import -window "$1" "$tmp/window.png" 2>/dev/null || { echo 0; return; }
-    convert "$tmp/window.png" txt:- | grep -ci "$lit" || true
-}
-
-# stop: SIGTERM must end the program at once, by that signal and nothing else.
-stop() {
-    kill -TERM "$app_pid"
-    status=0
-    wait "$app_pid" || status=$?
-    app_pid=""
-    [ "$status" -eq 143 ] || { cat "$tmp/app.log"; fail "the program ended with status $status"; }
-}
-
-# expect_main_window HOW: the window shown is the main window, with both lit pictures.
-expect_main_window() {
-    [ "$(width_of "$window")" = 769 ] ||
-        { cat "$tmp/app.log"; fail "$1: the first window is not the main window (an error box?)"; }
-    count=0
-    for _ in $(seq 300); do
-        count=$(lit_pixels "$window")
-        [ "$count" -gt "$one_field" ] && break
-        sleep 0.1
-    done
-    [ "$count" -gt "$one_field" ] || {
-        cp "$tmp/window.png" ./install_main_window.png 2>/dev/null || true
-        fail "$1: the main window shows $count lit pixels (kept as install_main_window.png)"
-    }
-}
+start_x_server
 
 start_in "$(desktop_value "$entry" Path)" "${argv[@]}"
 expect_main_window "started as the desktop entry says"
@@ -170,7 +88,7 @@ expect_main_window "the launcher started from /tmp"
 stop
 
 mkdir "$tmp/empty"
-start_in "$tmp/empty" "$prefix/lib/vetrel/vetrel"
+start_in "$tmp/empty" "$prefix/libexec/vetrel/vetrel"
 [ "$(width_of "$window")" != 769 ] || fail "without pictures the first window is the main window"
 # The error box's title is the executable's name, its letters after the first in lower case.
 title=$(DISPLAY="$display" xdotool getwindowname "$window")

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# check_package.sh SOURCE_DIR APP_ID VERSION SANITIZE: the Debian package as a packager makes it:
+# SOURCE_DIR's committed state cloned afresh, `make deb` there in one command (the package's own
+# build folder, Debian's flags, no tests), then the .deb read back (check_deb.sh), checked by
+# lintian with no error and no warning, unpacked into a throwaway root, and its launcher started
+# from /tmp on a private X server: the bench's main window with both lit pictures. Touches
+# nothing outside its temporary folder. Skipped (77) where SOURCE_DIR is no git checkout, and in
+# the sanitizer build, whose own flags the package does not use: the plain build's run checks it.
+set -euo pipefail
+source_dir=$1
+app_id=$2
+version=$3
+sanitize=$4
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/common.sh"
+source "$here/x_session.sh"
+
+case "$sanitize" in
+    ON | TRUE | YES | 1)
+        echo "skipped: the package is built with Debian's flags, not this build's sanitizers"
+        exit 77
+        ;;
+esac
+commit=$(git -C "$source_dir" rev-parse --verify -q HEAD) ||
+    { echo "skipped: $source_dir is not a git checkout"; exit 77; }
+[ -z "$(git -C "$source_dir" status --porcelain --untracked-files=no)" ] ||
+    echo "note: changes not committed in $source_dir are not part of the clone"
+
+tmp=$(mktemp -d)
+cleanup() {
+    [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+git clone --quiet --no-checkout "$source_dir" "$tmp/clone"
+git -C "$tmp/clone" checkout --quiet --detach "$commit"
+
+# At most four compilers: the other tests run beside this one.
+jobs=$(nproc)
+[ "$jobs" -le 4 ] || jobs=4
+make -C "$tmp/clone" deb JOBS="$jobs" >"$tmp/deb.log" 2>&1 || { cat "$tmp/deb.log"; fail "make deb"; }
+deb="$tmp/clone/build-deb/vetrel_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || { cat "$tmp/deb.log"; fail "make deb made no $deb"; }
+
+bash "$here/check_deb.sh" "$deb" "$app_id" "$version" "$tmp/root"
+
+# Every tag at the levels error and warning fails; the informational ones are listed.
+lintian --fail-on error,warning --info "$deb" >"$tmp/lintian.log" 2>&1 ||
+    { cat "$tmp/lintian.log"; fail "lintian"; }
+grep -E '^[EW]: ' "$tmp/lintian.log" && fail "lintian reports the tags above"
+grep -E '^[IPX]: ' "$tmp/lintian.log" || true
+
+# The launcher from the unpacked package, started from /tmp as a user would type `vetrel`.
+start_x_server
+start_in /tmp "$tmp/root/usr/bin/vetrel"
+expect_main_window "the packaged launcher started from /tmp"
+stop
+echo "a fresh clone's make deb gives a lintian-clean package whose launcher starts the bench"
