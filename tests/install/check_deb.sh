@@ -35,23 +35,25 @@ contents=$(dpkg-deb -c "$deb")
 diff <(expected_files "$app_id" | sed 's|^|./usr/|') \
     <(awk '$1 !~ /^d/ { print $6 }' <<<"$contents" | LC_ALL=C sort) ||
     fail "packaged files differ from the expected list (< expected, > packaged)"
-awk '{ print $2 }' <<<"$contents" | grep -vqx root/root && fail "a file not owned by root"
+! grep -vqx root/root <<<"$(awk '{ print $2 }' <<<"$contents")" || fail "a file not owned by root"
 
 dpkg-deb -x "$deb" "$root"
 
 # Both programs as Debian hardens them: position-independent, relocations read-only and bound at
 # start-up, the stack protector and fortified functions in use (the bench itself calls none
 # that could be fortified; its libraries do), and no symbol table left.
+# (Each report is read whole before it is searched: grep -q would leave readelf writing into a
+# closed pipe.)
 for program in usr/libexec/vetrel/vetrel usr/bin/vetrel-lab; do
     file="$root/$program"
-    readelf -h "$file" | grep -q 'Type: *DYN' || fail "$program is not position-independent"
-    readelf -lW "$file" | grep -q GNU_RELRO || fail "$program has no read-only relocations"
-    readelf -d "$file" | grep -q 'FLAGS.*BIND_NOW' || fail "$program does not bind at start-up"
-    readelf --dyn-syms -W "$file" | grep -q '__stack_chk_fail' ||
-        fail "$program has no stack protector"
-    [ -z "$(readelf -SW "$file" | grep -E '\.symtab|\.debug_')" ] || fail "$program is not stripped"
+    grep -q 'Type: *DYN' <<<"$(readelf -h "$file")" || fail "$program is not position-independent"
+    grep -q GNU_RELRO <<<"$(readelf -lW "$file")" || fail "$program has no read-only relocations"
+    grep -q 'FLAGS.*BIND_NOW' <<<"$(readelf -d "$file")" || fail "$program does not bind at start-up"
+    symbols=$(readelf --dyn-syms -W "$file")
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+    ! grep -qE '\.symtab|\.debug_' <<<"$(readelf -SW "$file")" || fail "$program is not stripped"
 done
-readelf --dyn-syms -W "$root/usr/bin/vetrel-lab" | grep -qE '__[a-z]+_chk' ||
+grep -qE '__[a-z]+_chk' <<<"$(readelf --dyn-syms -W "$root/usr/bin/vetrel-lab")" ||
     fail "vetrel-lab calls no fortified function"
 
 # The desktop entry as installed from the package.

@@ -48,7 +48,7 @@ deb="$tmp/clone/build-deb/vetrel_${version}_$(dpkg --print-architecture).deb"
 bash "$here/check_deb.sh" "$deb" "$app_id" "$version" "$tmp/root"
 
 # Every tag at the levels error and warning fails; the informational ones are listed.
-lintian --fail-on error,warning --info "$deb" >"$tmp/lintian.log" 2>&1 ||
+lintian -I --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 ||
     { cat "$tmp/lintian.log"; fail "lintian"; }
 grep -E '^[EW]: ' "$tmp/lintian.log" && fail "lintian reports the tags above"
 grep -E '^[IPX]: ' "$tmp/lintian.log" || true
