@@ -4,7 +4,8 @@
 # SOURCE_DIR's committed state cloned afresh, `make deb` there in one command (the package's own
 # build folder, Debian's flags, no tests), then the .deb read back (check_deb.sh), checked by
 # lintian with no error and no warning, unpacked into a throwaway root, and its launcher started
-# from /tmp on a private X server: the bench's main window with both lit pictures. Touches
+# from /tmp on a private X server: the bench's main window with both lit pictures. Then
+# `cmake --install` of a build folder only configured must build what it installs. Touches
 # nothing outside its temporary folder. Skipped (77) where SOURCE_DIR is no git checkout, and in
 # the sanitizer build, whose own flags the package does not use: the plain build's run checks it.
 set -euo pipefail
@@ -58,4 +59,13 @@ start_x_server
 start_in /tmp "$tmp/root/usr/bin/vetrel"
 expect_main_window "the packaged launcher started from /tmp"
 stop
-echo "a fresh clone's make deb gives a lintian-clean package whose launcher starts the bench"
+
+# An installation from a folder that was configured and never built builds it first.
+cmake -S "$tmp/clone" -B "$tmp/clone/build-fresh" -G Ninja -DVETREL_TESTS=OFF \
+    -DVETREL_BENCHMARKS=OFF >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; fail "cmake"; }
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs cmake --install "$tmp/clone/build-fresh" --prefix "$tmp/prefix" \
+    >>"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; fail "cmake --install of a fresh build"; }
+diff <(expected_files "$app_id") <(cd "$tmp/prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) ||
+    fail "installed files differ from the expected list (< expected, > installed)"
+echo "a fresh clone's make deb gives a lintian-clean package whose launcher starts the bench;"
+echo "cmake --install of a fresh build folder builds and installs every file"
