@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <functional>
 
 #include "panel/switch_table.h"
 #include "platform/error_report.h"
@@ -52,7 +53,7 @@ void MainWindowTest::SetPanelAndTick(const BenchSettings& settings, int ticks) {
     auto click = [this](panel::SwitchRole role, std::uint8_t choice) {
         const panel::Switch* button = panel::FindSwitch(role, choice);
         ASSERT_NE(button, nullptr);
-        (form_->*button->handler)(nullptr);
+        std::invoke(button->handler, form_, nullptr);
     };
     if (settings.noise) {
         click(panel::SwitchRole::Device, model::dkOff);  // the plain channel, where the noise acts

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <functional>
 
 #include "panel/main_form.h"
 #include "panel/switch_table.h"
@@ -50,7 +51,9 @@ TEST_P(DeviceClick, DimsTheOldDeviceLightsTheNewAndRepaintsTheNoiseButton) {
     Start();
     form_->RadioButton2Click(nullptr);  // from the compressor
     const double levelBefore = Bench.OutputLevel;
-    (form_->*row.handler)(nullptr);
+    // Handlers from the tables are called through std::invoke: GCC's vptr sanitizer checks the
+    // wrong object in a `form_->*handler` call.
+    std::invoke(row.handler, form_, nullptr);
     EXPECT_TRUE(reports_.empty());
     EXPECT_EQ(Bench.DeviceKind, row.choice);
     // Every button of the device lit (both halves of the compander), the compressor's dim.
@@ -84,7 +87,7 @@ TEST_P(SignalClick, SetsTheModeTheGeneratorControlsAndTheSignalButtons) {
     const Switch& row = GetParam();
     Start();
     form_->RadioButton9Click(nullptr);  // from the generator off
-    (form_->*row.handler)(nullptr);
+    std::invoke(row.handler, form_, nullptr);
     EXPECT_TRUE(reports_.empty());
     EXPECT_EQ(Bench.SignalMode, row.choice);
     const bool controlsEnabled = row.choice != model::smOff;
@@ -131,7 +134,7 @@ TEST_F(Switches, NoiseToggleWorksOnlyWithTheCompanderOrTheDeviceOff) {
     Start();
     for (const NoiseStep& step : kNoiseSteps) {
         SCOPED_TRACE(step.what);
-        (form_->*step.click)(nullptr);
+        std::invoke(step.click, form_, nullptr);
         EXPECT_EQ(Bench.NoiseLevel, step.noiseLevel);
         EXPECT_TRUE(Shows(form_->ui().Image9, step.picture));
         EXPECT_EQ(form_->ui().Image9->toolTip(), step.hint);

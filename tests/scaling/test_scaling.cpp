@@ -51,10 +51,6 @@ constexpr ButtonOverBox kButtons[] = {
     {"Image7", Look::Lit, kDeviceOffBox},   {"Image8", Look::Lit, kCompanderExpanderBox},
     {"Image9", Look::Grey, kNoiseBox},
 };
-static_assert(std::size(kButtons) == kSwitches.size() &&
-                  std::all_of(std::begin(kButtons), std::end(kButtons),
-                              [](const ButtonOverBox& b) { return SwitchNamed(b.button); }),
-              "one box for every switch");
 
 constexpr QRgb kOrange = 0xFFFFCC99;  // the boxes' field
 constexpr QRgb kBlack = 0xFF000000;
@@ -264,7 +260,11 @@ TEST_F(ScaledWindow, PicturesAreTheScaleOnePicturesEnlargedPixelForPixel) {
 // The device rectangle a button's marker colour fills must be the device rectangle of the box's
 // frame in the diagram beneath, found in the grab with the buttons hidden.
 TEST_F(ScaledWindow, EveryButtonCoversExactlyItsBox) {
+    // One box for every switch of the table. Checked at run time: GCC's undefined-behaviour
+    // sanitizer makes a pointer into the table no constant expression.
+    ASSERT_EQ(std::size(kButtons), kSwitches.size());
     for (const ButtonOverBox& b : kButtons) {
+        ASSERT_NE(SwitchNamed(b.button), nullptr) << b.button;
         Button(b)->hide();
     }
     const QImage diagram = Grab();
