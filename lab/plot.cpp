@@ -116,7 +116,20 @@ void DrawCharacteristics(Painter& painter, const std::vector<Characteristic>& cu
     const double availableWidth = size.width() - kMarginLeft - kMarginRight;
     const double availableHeight = size.height() - kMarginTop - kMarginBottom;
     const double perDb = std::min(availableWidth / (x1 - x0), availableHeight / (y1 - y0));
-    const double left = kMarginLeft + (availableWidth - perDb * (x1 - x0)) / 2;
+    // The legend's width, known before the frame is placed: where equal scales leave enough
+    // room across, the legend goes beside the frame and covers nothing.
+    constexpr double kLine = 18, kSample = 28, kPad = 8, kText = 13;
+    const QString unityLabel = QStringLiteral("1:1 — выход равен входу");
+    const QString thresholdLabel = QStringLiteral("порог");
+    double textWidth =
+        std::max(painter.TextWidth(unityLabel, kText), painter.TextWidth(thresholdLabel, kText));
+    for (const Characteristic& c : curves) {
+        textWidth = std::max(textWidth, painter.TextWidth(LegendLabel(c), kText));
+    }
+    const double boxWidth = kPad * 3 + kSample + textWidth;
+    const double slack = availableWidth - perDb * (x1 - x0);
+    const bool besideFrame = slack >= boxWidth + 12;
+    const double left = kMarginLeft + (besideFrame ? (slack - boxWidth - 12) / 2 : slack / 2);
     const double right = left + perDb * (x1 - x0);
     const double top = kMarginTop + (availableHeight - perDb * (y1 - y0)) / 2;
     const double bottom = top + perDb * (y1 - y0);
@@ -152,7 +165,7 @@ void DrawCharacteristics(Painter& painter, const std::vector<Characteristic>& cu
     const double unityHi = std::min(x1, y1);
     if (unityLo < unityHi) {
         painter.Line(at(unityLo, unityLo), at(unityHi, unityHi), kUnity, 1.5, Stroke::Dashed);
-        legend.push_back({kUnity, Stroke::Dashed, QStringLiteral("1:1 — выход равен входу")});
+        legend.push_back({kUnity, Stroke::Dashed, unityLabel});
     }
     std::set<std::int32_t> thresholds;
     for (const Characteristic& c : curves) {
@@ -171,7 +184,7 @@ void DrawCharacteristics(Painter& painter, const std::vector<Characteristic>& cu
                      Align::Centre, 13);
     }
     if (!thresholds.empty()) {
-        legend.push_back({kThreshold, Stroke::Dashed, QStringLiteral("порог")});
+        legend.push_back({kThreshold, Stroke::Dashed, thresholdLabel});
     }
 
     for (std::size_t i = 0; i < curves.size(); ++i) {
@@ -204,12 +217,6 @@ void DrawCharacteristics(Painter& painter, const std::vector<Characteristic>& cu
     }
 
     // The legend.
-    constexpr double kLine = 18, kSample = 28, kPad = 8, kText = 13;
-    double textWidth = 0;
-    for (const LegendEntry& e : legend) {
-        textWidth = std::max(textWidth, painter.TextWidth(e.label, kText));
-    }
-    const double boxWidth = kPad * 3 + kSample + textWidth;
     const double boxHeight = kPad * 2 + kLine * double(legend.size());
     // The corner of the frame that covers the fewest points of the curves and of the 1:1
     // line, the lower right first.
@@ -232,7 +239,14 @@ void DrawCharacteristics(Painter& painter, const std::vector<Characteristic>& cu
     };
     QPointF corner = corners[0];
     std::size_t fewest = covered.size() + 1;
+    if (besideFrame) {
+        corner = QPointF(right + 12, top);
+        fewest = 0;
+    }
     for (const QPointF& candidate : corners) {
+        if (fewest == 0) {
+            break;
+        }
         const QRectF box(candidate, QSizeF(boxWidth, boxHeight));
         const auto inside = std::size_t(std::count_if(
             covered.begin(), covered.end(), [&](const QPointF& p) { return box.contains(p); }));
