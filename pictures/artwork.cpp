@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -307,6 +308,21 @@ constexpr Rgb kTrace{176, 255, 48};  // the lit buttons' field
 constexpr Rgb kKnobFace{190, 194, 200};
 constexpr Rgb kKnobShade{120, 126, 134};
 
+// The trace's y at kTraceX0 + i * kTraceStep. The radio pulse steps from full to half swing at
+// the middle of the screen, a zero crossing; the regulator's gain then recovers, and the swing
+// settles above half.
+std::vector<double> IconTrace(int periods) {
+    std::vector<double> trace;
+    const int steps = static_cast<int>(std::lround((kTraceX1 - kTraceX0) / kTraceStep));
+    for (int i = 0; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        const double envelope = t <= 0.5 ? 1.0 : 0.72 - 0.32 * std::exp(-(t - 0.5) * 9.0);
+        trace.push_back(kGridCentreY -
+                        kTraceSwing * envelope * std::sin(2.0 * std::numbers::pi * periods * t));
+    }
+    return trace;
+}
+
 class IconScene {
 public:
     explicit IconScene(int size)
@@ -318,17 +334,8 @@ public:
           glow_(size >= 32),
           traceHalfWidth_(std::max(4.0, 0.75 * pixel_)),
           gridHalfWidth_(std::max(1.2, 0.5 * pixel_)) {
-        // The radio pulse steps from full to half swing at the middle of the screen, a zero
-        // crossing; the regulator's gain then recovers, and the swing settles above half.
         // Fewer periods at the small sizes, so that the trace stays a wave.
-        const int periods = size <= 24 ? 2 : (size <= 48 ? 3 : 4);
-        const int steps = static_cast<int>(std::lround((kTraceX1 - kTraceX0) / kTraceStep));
-        for (int i = 0; i <= steps; ++i) {
-            const double t = static_cast<double>(i) / steps;
-            const double envelope = t <= 0.5 ? 1.0 : 0.72 - 0.32 * std::exp(-(t - 0.5) * 9.0);
-            trace_.push_back(kGridCentreY - kTraceSwing * envelope *
-                                                std::sin(2.0 * std::numbers::pi * periods * t));
-        }
+        trace_ = IconTrace(size <= 24 ? 2 : (size <= 48 ? 3 : 4));
     }
 
     std::optional<Rgb> At(double x, double y) const {
@@ -582,6 +589,129 @@ QImage DrawIcon(int size) {
     image.setDotsPerMeterX(3780);
     image.setDotsPerMeterY(3780);
     return image;
+}
+
+namespace {
+
+QString SvgColour(Rgb c) {
+    return QStringLiteral("#%1%2%3")
+        .arg(c.r, 2, 16, QLatin1Char('0'))
+        .arg(c.g, 2, 16, QLatin1Char('0'))
+        .arg(c.b, 2, 16, QLatin1Char('0'));
+}
+
+QString SvgNumber(double v) {
+    return QString::number(v, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+QString SvgRoundedRect(double x0, double y0, double x1, double y1, double radius,
+                       const QString& fill) {
+    return QStringLiteral(
+               "  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" "
+               "fill=\"%6\"/>\n")
+        .arg(SvgNumber(x0), SvgNumber(y0), SvgNumber(x1 - x0), SvgNumber(y1 - y0),
+             SvgNumber(radius), fill);
+}
+
+}  // namespace
+
+QByteArray DrawIconSvg() {
+    // The scene of the largest sizes (every detail), outlines 3 units wide, in the order the
+    // sampled scene lets one shape cover another: body, knobs, lamp, screen, and on the screen
+    // the graticule, the trace's glow and the trace.
+    constexpr double edge = 3.0;
+    constexpr double traceHalfWidth = 4.0;
+    constexpr double gridHalfWidth = 1.2;
+    constexpr double glowHalfWidth = traceHalfWidth * 2.4;
+    QString svg;
+    svg += QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!-- SPDX-License-Identifier: GPL-3.0-or-later -->\n"
+        "<!-- Vetrel's icon, drawn by vetrel-pictures; the PNG sizes are the same scene. -->\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
+        "viewBox=\"0 0 256 256\">\n"
+        "  <defs>\n");
+    svg += QStringLiteral(
+               "    <linearGradient id=\"body\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" "
+               "y1=\"%1\" x2=\"0\" y2=\"%2\">\n"
+               "      <stop offset=\"0\" stop-color=\"%3\"/>\n"
+               "      <stop offset=\"1\" stop-color=\"%4\"/>\n"
+               "    </linearGradient>\n")
+               .arg(SvgNumber(kBodyY0), SvgNumber(kBodyY1), SvgColour(kBodyTop),
+                    SvgColour(kBodyBottom));
+    svg += QStringLiteral(
+               "    <linearGradient id=\"knob\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" "
+               "y1=\"%1\" x2=\"0\" y2=\"%2\">\n"
+               "      <stop offset=\"0\" stop-color=\"%3\"/>\n"
+               "      <stop offset=\"1\" stop-color=\"%4\"/>\n"
+               "    </linearGradient>\n")
+               .arg(SvgNumber(kKnobY - kKnobRadius), SvgNumber(kKnobY + kKnobRadius),
+                    SvgColour(kKnobFace), SvgColour(kKnobShade));
+    // The screen darkens toward its rim with the square of the distance from its centre,
+    // measured across an ellipse that meets its sides: over the bounding box, a gradient whose
+    // radius reaches the corners, its colour at offset o being that at squared distance o^2.
+    svg +=
+        QStringLiteral("    <radialGradient id=\"screen\" cx=\"0.5\" cy=\"0.5\" r=\"0.7071\">\n");
+    for (int i = 0; i <= 8; ++i) {
+        const double offset = i / 8.0;
+        svg +=
+            QStringLiteral("      <stop offset=\"%1\" stop-color=\"%2\"/>\n")
+                .arg(SvgNumber(offset), SvgColour(Mix(kScreenCentre, kScreenRim, offset * offset)));
+    }
+    svg += QStringLiteral("    </radialGradient>\n");
+    svg += QStringLiteral("    <clipPath id=\"screen-area\">\n  ");
+    svg += SvgRoundedRect(kScreenX0, kScreenY0, kScreenX1, kScreenY1, kScreenRadius,
+                          QStringLiteral("#000"));
+    svg += QStringLiteral("    </clipPath>\n  </defs>\n");
+
+    svg += SvgRoundedRect(kBodyX0, kBodyY0, kBodyX1, kBodyY1, kBodyRadius, SvgColour(kIconEdge));
+    svg += SvgRoundedRect(kBodyX0 + edge, kBodyY0 + edge, kBodyX1 - edge, kBodyY1 - edge,
+                          kBodyRadius - edge, QStringLiteral("url(#body)"));
+    for (double knobX : kKnobX) {
+        svg += QStringLiteral("  <circle cx=\"%1\" cy=\"%2\" r=\"%3\" fill=\"%4\"/>\n")
+                   .arg(SvgNumber(knobX), SvgNumber(kKnobY), SvgNumber(kKnobRadius),
+                        SvgColour(kIconEdge));
+        svg += QStringLiteral("  <circle cx=\"%1\" cy=\"%2\" r=\"%3\" fill=\"url(#knob)\"/>\n")
+                   .arg(SvgNumber(knobX), SvgNumber(kKnobY), SvgNumber(kKnobRadius - edge));
+    }
+    svg += SvgRoundedRect(kLampX0, kLampY0, kLampX1, kLampY1, 0, QStringLiteral("#000000"));
+    svg += SvgRoundedRect(kLampX0 + edge, kLampY0 + edge, kLampX1 - edge, kLampY1 - edge, 0,
+                          SvgColour(kTrace));
+    svg += SvgRoundedRect(kScreenX0 - edge, kScreenY0 - edge, kScreenX1 + edge, kScreenY1 + edge,
+                          kScreenRadius + edge, SvgColour(kIconEdge));
+    svg += SvgRoundedRect(kScreenX0, kScreenY0, kScreenX1, kScreenY1, kScreenRadius,
+                          QStringLiteral("url(#screen)"));
+
+    svg += QStringLiteral("  <g clip-path=\"url(#screen-area)\" fill=\"none\">\n");
+    QString grid;
+    for (double x = kGridCentreX - std::floor((kGridCentreX - kScreenX0) / kGridStep) * kGridStep;
+         x <= kScreenX1; x += kGridStep) {
+        grid += QStringLiteral("M%1 %2V%3")
+                    .arg(SvgNumber(x), SvgNumber(kScreenY0), SvgNumber(kScreenY1));
+    }
+    for (double y = kGridCentreY - std::floor((kGridCentreY - kScreenY0) / kGridStep) * kGridStep;
+         y <= kScreenY1; y += kGridStep) {
+        grid += QStringLiteral("M%1 %2H%3")
+                    .arg(SvgNumber(kScreenX0), SvgNumber(y), SvgNumber(kScreenX1));
+    }
+    svg += QStringLiteral("    <path d=\"%1\" stroke=\"%2\" stroke-width=\"%3\"/>\n")
+               .arg(grid, SvgColour(kGraticule), SvgNumber(2 * gridHalfWidth));
+    QString points;
+    const std::vector<double> trace = IconTrace(4);
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        points += QStringLiteral("%1%2,%3").arg(
+            i == 0 ? QString() : QStringLiteral(" "),
+            SvgNumber(kTraceX0 + static_cast<double>(i) * kTraceStep), SvgNumber(trace[i]));
+    }
+    for (const auto& [colour, halfWidth] :
+         {std::pair{kTraceGlow, glowHalfWidth}, std::pair{kTrace, traceHalfWidth}}) {
+        svg += QStringLiteral(
+                   "    <polyline points=\"%1\" stroke=\"%2\" stroke-width=\"%3\" "
+                   "stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n")
+                   .arg(points, SvgColour(colour), SvgNumber(2 * halfWidth));
+    }
+    svg += QStringLiteral("  </g>\n</svg>\n");
+    return svg.toUtf8();
 }
 
 }  // namespace vetrel::pictures

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QRgb>
 #include <QString>
@@ -81,6 +82,13 @@ QString IconFileName(int size);
 // A square ARGB picture `size` pixels across (1 to 1024), transparent around the instrument's
 // rounded body. Needs no font; the same on every run.
 QImage DrawIcon(int size);
+
+// "vetrel.svg", the icon as a scalable picture in the pictures' folder "icons".
+inline constexpr const char* kIconSvgFileName = "vetrel.svg";
+
+// The icon's scene with every detail, as an SVG document of 256 x 256 units: the drawing of the
+// largest PNG sizes, for the desktop's scalable icon. The same on every run.
+QByteArray DrawIconSvg();
 
 // Registers the lettering's font file with the application's font database; needs a
 // QGuiApplication. Returns false and sets `error` when the file cannot be loaded or would not be

@@ -1,7 +1,7 @@
 // vetrel-pictures OUTPUT_DIR: draws the block diagram (diagram.bmp) and the seventeen button
 // pictures into OUTPUT_DIR, and the program's icon at every size into OUTPUT_DIR/icons
-// (vetrel_16.png ...). The output depends only on the font files and the PNG library, so a rerun
-// reproduces the committed pictures byte for byte.
+// (vetrel_16.png ... and the scalable vetrel.svg). The output depends only on the font files and
+// the PNG library, so a rerun reproduces the committed pictures byte for byte.
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -85,6 +85,10 @@ int main(int argc, char** argv) {
                            EncodePng(vetrel::pictures::DrawIcon(size)))) {
                 return 1;
             }
+        }
+        if (!WriteFile(iconsDir, QString::fromLatin1(vetrel::pictures::kIconSvgFileName),
+                       vetrel::pictures::DrawIconSvg())) {
+            return 1;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vetrel-pictures: %s\n", e.what());

@@ -1,5 +1,5 @@
 // vetrel-pictures redraws exactly the committed pictures: run into a fresh directory, it writes
-// the same eighteen bitmaps and the same icons, byte for byte.
+// the same eighteen bitmaps and the same icons (seven sizes and the scalable one), byte for byte.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -48,9 +48,10 @@ TEST(Generator, RedrawsTheCommittedPicturesAndIconsByteForByte) {
     EXPECT_EQ(bitmaps.size(), 18);
     ExpectSameFiles(QDir(out.path()), QString(), bitmaps);
 
-    const QStringList icons = QDir(pictures.filePath(QStringLiteral("icons")))
-                                  .entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
-    EXPECT_EQ(icons.size(), 7);
+    const QStringList icons =
+        QDir(pictures.filePath(QStringLiteral("icons")))
+            .entryList({QStringLiteral("*.png"), QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(icons.size(), 8);
     ExpectSameFiles(QDir(QDir(out.path()).filePath(QStringLiteral("icons"))),
                     QStringLiteral("icons"), icons);
 }
