@@ -16,6 +16,7 @@
 #include "platform/error_report.h"
 #include "platform/image.h"
 #include "platform/stored_layout.h"
+#include "platform/window_frame.h"
 #include "reference/about1.h"
 #include "reference/metodichka.h"
 #include "screen/readouts.h"
@@ -90,19 +91,15 @@ void TForm1::Bind() {
 }
 
 void TForm1::ShowCentred() {
-    // Centred on the desktop by the window's outer size. The frame is known only once the
-    // window is mapped, so the placement is corrected then if the frame moved it.
-    const QRect desktop = screen()->geometry();
-    auto centre = [&](QSize outer) {
-        return QPoint(desktop.x() + (desktop.width() - outer.width()) / 2,
-                      desktop.y() + (desktop.height() - outer.height()) / 2);
-    };
-    move(centre(size()));
+    // Centred on the desktop by the window's outer size, the frame included, before it appears.
+    platform::ArrangeByFrame(this, [this](const QMargins& frame) {
+        const QRect desktop = screen()->geometry();
+        const QSize outer = size().grownBy(frame);
+        return QRect(QPoint(desktop.x() + (desktop.width() - outer.width()) / 2,
+                            desktop.y() + (desktop.height() - outer.height()) / 2),
+                     outer);
+    });
     show();
-    const QRect frame = frameGeometry();
-    if (frame.size() != size()) {
-        move(centre(frame.size()));
-    }
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
