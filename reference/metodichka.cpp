@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "platform/stored_layout.h"
+#include "platform/window_frame.h"
 #include "ui_metodichka.h"
 
 namespace vetrel::reference {
@@ -22,16 +23,24 @@ TForm2::TForm2() : ui_(std::make_unique<Ui::TForm2>()) {
     const QRect memo = ui_->Memo1->geometry();
     memoAnchors_ = QMargins(memo.left(), memo.top(), width() - (memo.left() + memo.width()),
                             height() - (memo.top() + memo.height()));
-    // The designed position is that of the outer frame; uic leaves a window's position out.
-    move(kDesignedLeft, kDesignedTop);
 }
 
 TForm2::~TForm2() = default;
 
 void TForm2::Show() {
-    // The frame is known once the window exists; limit the width before it first appears.
-    create();
-    UpdateWidthLimit();
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        // The first time at the designed place with the designed outer size; the client area is
+        // what the frame leaves of it.
+        platform::ArrangeByFrame(this, [this](const QMargins& frame) {
+            SetWidthLimit(frame);
+            return QRect(kDesignedLeft, kDesignedTop, kDesignedOuterWidth, kDesignedOuterHeight);
+        });
+    }
+    // A minimised window comes back as it was before; it has no task bar entry to be found by.
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     show();
     raise();
     activateWindow();
@@ -56,10 +65,12 @@ void TForm2::moveEvent(QMoveEvent* event) {
 }
 
 void TForm2::UpdateWidthLimit() {
-    if (windowHandle() == nullptr) {
-        return;
+    if (windowHandle() != nullptr && windowHandle()->isExposed()) {
+        SetWidthLimit(platform::FrameOnScreen(this));
     }
-    const QMargins frame = windowHandle()->frameMargins();
+}
+
+void TForm2::SetWidthLimit(const QMargins& frame) {
     const int limit = kMaxOuterWidth - frame.left() - frame.right();
     if (maximumWidth() != limit) {
         setMaximumWidth(limit);

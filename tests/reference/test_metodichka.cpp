@@ -236,11 +236,9 @@ TEST_F(InstructionsWindow, WindowAndMemoAreSetUpAsLaidOut) {
 
 TEST_F(InstructionsWindow, FirstShowIsAtTheDesignedPlaceWithTheMemoFocused) {
     ShowAndActivate();
-    EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(192, 117));
-    EXPECT_EQ(form.size(), QSize(536, 393));
-    const QMargins frame = Frame();
-    EXPECT_EQ(form.frameGeometry().size(),
-              QSize(536 + frame.left() + frame.right(), 393 + frame.top() + frame.bottom()));
+    // The designed outer rectangle; the client area is what the frame leaves of it.
+    EXPECT_EQ(form.frameGeometry(), QRect(192, 117, 544, 421));
+    EXPECT_EQ(form.size(), QSize(544, 421).shrunkBy(Frame()));
     EXPECT_EQ(QApplication::focusWidget(), MemoOf(form)) << "the only control takes the focus";
 }
 
