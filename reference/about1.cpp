@@ -1,6 +1,8 @@
 #include "reference/about1.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QWindow>
@@ -8,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/stored_layout.h"
+#include "platform/window_frame.h"
 #include "ui_about1.h"
 
 namespace {
@@ -48,6 +51,14 @@ int TAboutBox::ShowModal() {
         PlaceOverMainWindow();
         placed_ = true;
     }
+    // Under X11 a dialog of the main window (WM_TRANSIENT_FOR), not of the whole program: the
+    // window manager keeps it over the main window and minimises and restores the two
+    // together.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && mainWindow_ != nullptr &&
+        mainWindow_->windowHandle() != nullptr) {
+        winId();
+        windowHandle()->setTransientParent(mainWindow_->windowHandle());
+    }
     const int result = exec();
     if (previouslyActive != nullptr && previouslyActive->isVisible()) {
         previouslyActive->activateWindow();
@@ -57,6 +68,26 @@ int TAboutBox::ShowModal() {
 
 void TAboutBox::reject() {
     done(mrCancel);
+}
+
+void TAboutBox::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // The box cannot be minimised while it is open: the window manager would take it out of
+    // sight, and with it the main window it belongs to, leaving the program blocked with nothing
+    // to answer. Restored once the state change has been handled; the main window comes back
+    // with it.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isMinimized() && isVisible()) {
+                    setWindowState(windowState() & ~Qt::WindowMinimized);
+                    raise();
+                    activateWindow();
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TAboutBox::keyPressEvent(QKeyEvent* event) {
@@ -72,11 +103,13 @@ void TAboutBox::PlaceOverMainWindow() {
         move(kDesignedLeft, kDesignedTop);
         return;
     }
-    // The box's own frame is known once its window exists, before it first appears.
-    create();
-    const QMargins frame = windowHandle()->frameMargins();
-    const QSize outer = size().grownBy(frame);
-    move(OwnerFormCenter(mainWindow_->frameGeometry(), outer));
+    // By both windows' outer sizes: the main window is framed already, the box's own frame is
+    // asked for before it first appears.
+    platform::ArrangeByFrame(this, [this](const QMargins& frame) {
+        const QSize outer = size().grownBy(frame);
+        const QRect owner = mainWindow_ != nullptr ? mainWindow_->frameGeometry() : QRect();
+        return QRect(OwnerFormCenter(owner, outer), outer);
+    });
 }
 
 }  // namespace vetrel::reference

@@ -34,16 +34,18 @@ public:
     static constexpr int kDesignedLeft = 268;
     static constexpr int kDesignedTop = 142;
 
-    // `mainWindow` is the window the box is centred over the first time it is shown; it does
-    // not become the box's parent. It may be null (the box then appears at its designed position).
+    // `mainWindow` is the window the box is centred over the first time it is shown and the one
+    // it is a dialog of; it does not become the box's parent (owner). It may be null (the box
+    // then appears at its designed position).
     explicit TAboutBox(QWidget* mainWindow);
     ~TAboutBox() override;
 
     // Shows and activates the box application-modal (no other window of the program takes
     // input), runs the modal loop until OK or the close box ends it, hides the box, activates
     // the window that was active before, and returns the modal result (mrOk or mrCancel).
-    // The first showing centres it over the main window (OwnerFormCenter); later ones leave it
-    // where it was when last hidden.
+    // The first showing centres it over the main window (OwnerFormCenter) by both windows' outer
+    // sizes; later ones leave it where it was when last hidden. The box is a transient dialog of
+    // the main window, so a window manager keeps the two together.
     int ShowModal();
 
 public slots:
@@ -51,6 +53,8 @@ public slots:
     void reject() override;
 
 protected:
+    // A minimised box is restored at once.
+    void changeEvent(QEvent* event) override;
     // The box has no cancel button: Escape does nothing.
     void keyPressEvent(QKeyEvent* event) override;
 
