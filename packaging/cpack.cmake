@@ -1,8 +1,9 @@
 # The Debian package (make deb, which builds it with Debian's hardened flags; or cpack -G DEB in
 # any build folder): both programs, the launcher, the pictures, desktop entry, icons, metainfo,
-# manual pages, copyright and changelog below /usr. The library dependencies come from dpkg-shlibdeps (dpkg-dev);
-# what the program needs but does not link is declared here: the fonts its layouts are measured
-# with (Arial's metric twin, and DejaVu Sans in place of MS Sans Serif).
+# manual pages, copyright and changelog below /usr. The library dependencies come from
+# dpkg-shlibdeps (dpkg-dev); what the program needs but does not link is declared here: the
+# fonts its layouts are measured with (Arial's metric twin, and DejaVu Sans in place of MS Sans
+# Serif).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vetrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
