@@ -299,6 +299,15 @@ TEST_F(InstructionsWindow, ShowTwiceRaisesTheSameWindow) {
     EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(192, 117));
 }
 
+TEST_F(InstructionsWindow, ShowBringsBackAMinimisedWindowActive) {
+    ShowAndActivate();
+    form.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isMinimized(); }));
+    ShowAndActivate();
+    EXPECT_FALSE(form.isMinimized());
+    EXPECT_EQ(form.frameGeometry(), QRect(192, 117, 544, 421)) << "as it was";
+}
+
 TEST_F(InstructionsWindow, ClosingHidesAndShowKeepsPlaceSizeScrollAndCaret) {
     ShowAndActivate();
     form.move(300, 200);
