@@ -5,7 +5,8 @@
 # build folder, Debian's flags, no tests), then the .deb read back (check_deb.sh), checked by
 # lintian with no error and no warning, unpacked into a throwaway root, and its launcher started
 # from /tmp on a private X server: the bench's main window with both lit pictures. Then
-# `cmake --install` of a build folder only configured must build what it installs. Touches
+# `cmake --install` of a build folder only configured must build what it installs, and ./run.sh
+# on a terminal must stop quietly at Ctrl+C. Touches
 # nothing outside its temporary folder. Skipped (77) where SOURCE_DIR is no git checkout, and in
 # the sanitizer build, whose own flags the package does not use: the plain build's run checks it.
 set -euo pipefail
@@ -60,12 +61,29 @@ start_in /tmp "$tmp/root/usr/bin/vetrel"
 expect_main_window "the packaged launcher started from /tmp"
 stop
 
-# An installation from a folder that was configured and never built builds it first.
-cmake -S "$tmp/clone" -B "$tmp/clone/build-fresh" -G Ninja -DVETREL_TESTS=OFF \
-    -DVETREL_BENCHMARKS=OFF >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; fail "cmake"; }
+# An installation from a folder that was configured and never built builds it first. The folder
+# is configured as `make run` configures it, so that ./run.sh below builds nothing more.
+no_tests=(-DVETREL_TESTS=OFF -DVETREL_BENCHMARKS=OFF)
+cmake -S "$tmp/clone" -B "$tmp/clone/build-fresh" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVETREL_SANITIZE=OFF "${no_tests[@]}" >"$tmp/install.log" 2>&1 ||
+    { cat "$tmp/install.log"; fail "cmake"; }
 CMAKE_BUILD_PARALLEL_LEVEL=$jobs cmake --install "$tmp/clone/build-fresh" --prefix "$tmp/prefix" \
     >>"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; fail "cmake --install of a fresh build"; }
 diff <(expected_files "$app_id") <(cd "$tmp/prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) ||
     fail "installed files differ from the expected list (< expected, > installed)"
+
+# ./run.sh on a terminal, in a session without a runtime folder, stopped by Ctrl+C once the bench
+# shows: no complaint from Qt about the runtime folder, no error from make, a private folder.
+status=0
+env -u XDG_RUNTIME_DIR DISPLAY="$display" ASAN_OPTIONS="$asan_options" \
+    python3 "$here/interrupt_in_terminal.py" "$tmp/clone/run.sh" BUILD_DIR=build-fresh \
+    CMAKE_ARGS="${no_tests[*]}" >"$tmp/run.log" 2>&1 || status=$?
+[ "$status" -ne 3 ] || { cat "$tmp/run.log"; fail "./run.sh showed no window"; }
+[ "$status" -eq 0 ] || [ "$status" -eq 130 ] ||
+    { cat "$tmp/run.log"; fail "./run.sh ended with status $status after Ctrl+C"; }
+! grep -E 'make(\[[0-9]+\])?: \*\*\*|XDG_RUNTIME_DIR' "$tmp/run.log" ||
+    fail "./run.sh reported the above when stopped by Ctrl+C"
+[ "$(stat -c %a "$tmp/clone/build-fresh/xdg-runtime")" = 700 ] ||
+    fail "the run's runtime folder is not private to its owner"
 echo "a fresh clone's make deb gives a lintian-clean package whose launcher starts the bench;"
-echo "cmake --install of a fresh build folder builds and installs every file"
+echo "cmake --install of a fresh build folder builds and installs every file; ./run.sh stops quietly"
