@@ -29,6 +29,9 @@ commit=$(git -C "$source_dir" rev-parse --verify -q HEAD) ||
 [ -z "$(git -C "$source_dir" status --porcelain --untracked-files=no)" ] ||
     echo "note: changes not committed in $source_dir are not part of the clone"
 
+# The clone is made and run as from a terminal: not as part of a make that runs these tests.
+unset MAKEFLAGS MAKELEVEL MFLAGS
+
 tmp=$(mktemp -d)
 cleanup() {
     [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
