@@ -57,7 +57,7 @@ install: configure
 # The Debian package $(DEB_BUILD_DIR)/vetrel_VERSION_ARCH.deb, installing below /usr. Built as
 # Debian builds its packages: dpkg-buildflags' compiler and linker flags with all hardening on
 # (fortified functions, stack protector, read-only relocations bound at start-up), no build
-# type's own flags on top; the programs are stripped when packaged.
+# type's own flags on top; the programs are stripped when packaged, as dh_strip does.
 deb: deps
 	@set -e; \
 	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"; \
@@ -65,6 +65,7 @@ deb: deps
 	cmake -S . -B $(DEB_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=None \
 	    -DVETREL_TESTS=OFF -DVETREL_BENCHMARKS=OFF -DVETREL_SANITIZE=OFF \
 	    -DCMAKE_CXX_FLAGS="$$CPPFLAGS $$CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$$LDFLAGS" \
+	    -DCMAKE_STRIP="$(CURDIR)/packaging/debian_strip" \
 	    $(CMAKE_ARGS)
 	cmake --build $(DEB_BUILD_DIR) -j $(JOBS)
 	cd $(DEB_BUILD_DIR) && cpack -G DEB

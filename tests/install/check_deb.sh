@@ -41,7 +41,7 @@ dpkg-deb -x "$deb" "$root"
 
 # Both programs as Debian hardens them: position-independent, relocations read-only and bound at
 # start-up, the stack protector and fortified functions in use (the bench itself calls none
-# that could be fortified; its libraries do), and no symbol table left.
+# that could be fortified; its libraries do), and no symbol table or compilers' notes left.
 # (Each report is read whole before it is searched: grep -q would leave readelf writing into a
 # closed pipe.)
 for program in usr/libexec/vetrel/vetrel usr/bin/vetrel-lab; do
@@ -51,7 +51,8 @@ for program in usr/libexec/vetrel/vetrel usr/bin/vetrel-lab; do
     grep -q 'FLAGS.*BIND_NOW' <<<"$(readelf -d "$file")" || fail "$program does not bind at start-up"
     symbols=$(readelf --dyn-syms -W "$file")
     grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
-    ! grep -qE '\.symtab|\.debug_' <<<"$(readelf -SW "$file")" || fail "$program is not stripped"
+    ! grep -qE '\.symtab|\.debug_|\.comment' <<<"$(readelf -SW "$file")" ||
+        fail "$program is not stripped as dh_strip strips"
 done
 grep -qE '__[a-z]+_chk' <<<"$(readelf --dyn-syms -W "$root/usr/bin/vetrel-lab")" ||
     fail "vetrel-lab calls no fortified function"
