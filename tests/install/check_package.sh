@@ -58,9 +58,9 @@ lintian -I --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1 ||
 grep -E '^[EW]: ' "$tmp/lintian.log" && fail "lintian reports the tags above"
 grep -E '^[IPX]: ' "$tmp/lintian.log" || true
 
-# The launcher from the unpacked package, started from /tmp as a user would type `vetrel`.
+# The launcher from the unpacked package, typed as `vetrel` in /tmp: found on the PATH.
 start_x_server
-start_in /tmp "$tmp/root/usr/bin/vetrel"
+start_in /tmp PATH="$tmp/root/usr/bin:$PATH" vetrel
 expect_main_window "the packaged launcher started from /tmp"
 stop
 
