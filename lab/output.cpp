@@ -136,12 +136,6 @@ struct Outputs::Target {
     QByteArray data;
 };
 
-Outputs::Outputs(StandardOutput standardOutput) : standardOutput_(standardOutput) {}
-
-Outputs::~Outputs() {
-    discard();
-}
-
 void Outputs::discard() {
     for (Target& t : targets_) {
         if (t.tempFd >= 0) {
@@ -257,14 +251,6 @@ bool Outputs::isStandardOutput(int output) const {
     return targets_.at(size_t(output)).kind == Kind::StandardOutput;
 }
 
-void Outputs::set(int output, QByteArray data) {
-    targets_.at(size_t(output)).data = std::move(data);
-}
-
-void Outputs::print(const QString& text) {
-    printed_ += text.toUtf8();
-}
-
 void Outputs::commit() {
     auto fileFailed = [](const Target& t, int error) {
         return OutputError(QStringLiteral("не удалось записать файл ") + Quoted(Shown(t.path)) +
@@ -338,12 +324,6 @@ struct Outputs::Target {
     QByteArray data;
 };
 
-Outputs::Outputs(StandardOutput standardOutput) : standardOutput_(standardOutput) {}
-
-Outputs::~Outputs() {
-    discard();
-}
-
 void Outputs::discard() {
     for (Target& t : targets_) {
         if (t.file != nullptr) {
@@ -399,14 +379,6 @@ bool Outputs::isStandardOutput(int output) const {
     return targets_.at(size_t(output)).standard;
 }
 
-void Outputs::set(int output, QByteArray data) {
-    targets_.at(size_t(output)).data = std::move(data);
-}
-
-void Outputs::print(const QString& text) {
-    printed_ += text.toUtf8();
-}
-
 void Outputs::commit() {
     for (Target& t : targets_) {
         if (t.file != nullptr && (t.file->write(t.data) != t.data.size() || !t.file->flush())) {
@@ -443,5 +415,21 @@ void Outputs::commit() {
 }
 
 #endif
+
+// What follows is the same on every system.
+
+Outputs::Outputs(StandardOutput standardOutput) : standardOutput_(standardOutput) {}
+
+Outputs::~Outputs() {
+    discard();
+}
+
+void Outputs::set(int output, QByteArray data) {
+    targets_.at(size_t(output)).data = std::move(data);
+}
+
+void Outputs::print(const QString& text) {
+    printed_ += text.toUtf8();
+}
 
 }  // namespace vetrel::lab

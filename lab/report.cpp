@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "lab/plot.h"
@@ -183,6 +185,15 @@ QString Definition(const QString& term, const QString& text) {
            QStringLiteral("</p>\n");
 }
 
+// Terms and their definitions, one paragraph each, in the order given; the texts are HTML.
+QString Definitions(std::initializer_list<std::pair<const char*, const char*>> terms) {
+    QString html;
+    for (const auto& [term, text] : terms) {
+        html += Definition(QString::fromUtf8(term), QString::fromUtf8(text));
+    }
+    return html;
+}
+
 QString Result(const QString& html) {
     return QStringLiteral("<p style=\"margin-left: 16px;\"><b>") + html +
            QStringLiteral("</b></p>\n");
@@ -250,19 +261,18 @@ QString Item31Text(const Report& r) {
                      QString::number(r.settings.threshold) +
                      QStringLiteral(" дБ; уровень ГЗЧ от -20 до +20 дБ через 1 дБ"));
     html += Table(kCharacteristicHeader, CharacteristicRows(a.characteristic), 3);
-    html += Definition(
-        QStringLiteral("Uвых.ном."),
-        QStringLiteral("номинальное выходное напряжение: напряжение на выходе в точке излома "
-                       "характеристики, где начинается ограничение (наибольший входной уровень, "
-                       "при котором уровень на выходе ещё равен уровню на входе). Выше излома "
-                       "уровень на выходе растёт вчетверо медленнее входного."));
-    html += Definition(QStringLiteral("D"),
-                       QStringLiteral("диапазон ограничения: диапазон входных уровней, в котором "
-                                      "выходной уровень остаётся в полосе d, — от точки излома "
-                                      "до верхнего предела измерений (+20 дБ)."));
-    html += Definition(QStringLiteral("d"),
-                       QStringLiteral("полоса выходных уровней в диапазоне D: разность уровней "
-                                      "на выходе при +20 дБ и в точке излома."));
+    html += Definitions({{"Uвых.ном.",
+                          "номинальное выходное напряжение: напряжение на выходе в точке излома "
+                          "характеристики, где начинается ограничение (наибольший входной уровень, "
+                          "при котором уровень на выходе ещё равен уровню на входе). Выше излома "
+                          "уровень на выходе растёт вчетверо медленнее входного."},
+                         {"D",
+                          "диапазон ограничения: диапазон входных уровней, в котором "
+                          "выходной уровень остаётся в полосе d, — от точки излома "
+                          "до верхнего предела измерений (+20 дБ)."},
+                         {"d",
+                          "полоса выходных уровней в диапазоне D: разность уровней "
+                          "на выходе при +20 дБ и в точке излома."}});
     if (!a.limits) {
         html += Result(QStringLiteral("В диапазоне от -20 до +20 дБ ограничитель не срабатывает: "
                                       "порог ") +
@@ -307,17 +317,17 @@ QString Item32(const Report& r, const ImageSource& source) {
             Table(kCharacteristicHeader, CharacteristicRows(a.compressor), 3);
     html += QStringLiteral("<p><b>Расширитель (экспандер)</b></p>\n") +
             Table(kCharacteristicHeader, CharacteristicRows(a.expander), 3);
-    html += Definition(QStringLiteral("dc"),
-                       QStringLiteral("динамический диапазон сигнала на выходе сжимателя: "
-                                      "разность уровней на выходе при наибольшем (0 дБ) и "
-                                      "наименьшем (-40 дБ) уровне на входе."));
-    html += Definition(QStringLiteral("dp"),
-                       QStringLiteral("то же на выходе расширителя, для входных уровней от 0 до "
-                                      "-20 дБ."));
-    html += Definition(QStringLiteral("Коэффициент сжатия"),
-                       QStringLiteral("отношение диапазона уровней на входе к диапазону на "
-                                      "выходе: Kсж = Dвх / dc; коэффициент расширения — обратное "
-                                      "отношение: Kр = dp / Dвх (оба в децибелах)."));
+    html += Definitions({{"dc",
+                          "динамический диапазон сигнала на выходе сжимателя: "
+                          "разность уровней на выходе при наибольшем (0 дБ) и "
+                          "наименьшем (-40 дБ) уровне на входе."},
+                         {"dp",
+                          "то же на выходе расширителя, для входных уровней от 0 до "
+                          "-20 дБ."},
+                         {"Коэффициент сжатия",
+                          "отношение диапазона уровней на входе к диапазону на "
+                          "выходе: Kсж = Dвх / dc; коэффициент расширения — обратное "
+                          "отношение: Kр = dp / Dвх (оба в децибелах)."}});
     html += Result(QStringLiteral("dc = ") + Db(a.dc) + QStringLiteral(" дБ при Dвх = ") +
                    Db(a.compressorInputRange) + QStringLiteral(" дБ; Kсж = ") +
                    Db(a.compressorInputRange) + QStringLiteral(" / ") + Db(a.dc) +
@@ -411,13 +421,13 @@ QString Item34(const Report& r) {
          {QStringLiteral("Uс — сигнал на выходе ГЗЧ"), screen::VoltageReadout(m.signalGenerator)},
          {QStringLiteral("Uс.к — сигнал на выходе компандерной системы"),
           screen::VoltageReadout(m.signalCompander)}});
-    html += Definition(QStringLiteral("Отношение сигнал/шум"),
-                       QStringLiteral("ψ = 20 lg(Uс / Uш), дБ: без компандера по напряжениям "
-                                      "на выходе ГЗЧ и шума канала, с компандером — по "
-                                      "напряжениям на выходе компандерной системы."));
-    html += Definition(QStringLiteral("Выигрыш"),
-                       QStringLiteral("разность отношений сигнал/шум с компандерной системой и "
-                                      "без неё: В = ψк − ψ, дБ."));
+    html += Definitions({{"Отношение сигнал/шум",
+                          "ψ = 20 lg(Uс / Uш), дБ: без компандера по напряжениям "
+                          "на выходе ГЗЧ и шума канала, с компандером — по "
+                          "напряжениям на выходе компандерной системы."},
+                         {"Выигрыш",
+                          "разность отношений сигнал/шум с компандерной системой и "
+                          "без неё: В = ψк − ψ, дБ."}});
     html += Result(QStringLiteral("ψ = 20 lg(") + screen::VoltageReadout(m.signalGenerator) +
                    QStringLiteral(" / ") + screen::VoltageReadout(m.noiseWithout) +
                    QStringLiteral(") = ") + Db(m.ratioWithout) + QStringLiteral(" дБ"));

@@ -10,6 +10,9 @@ namespace vetrel::lab {
 
 namespace {
 
+// Its line in the program's help.
+const char* const kSummary = "амплитудные характеристики: таблица, CSV, график PNG, SVG или PDF";
+
 const char* const kHelp =
     R"(Использование: vetrel-lab characteristic --device УСТРОЙСТВО[,УСТРОЙСТВО...] [ПАРАМЕТРЫ]
 
@@ -87,8 +90,6 @@ QByteArray CsvOf(const std::vector<Characteristic>& curves) {
 
 void Run(const Options& options, Outputs& outputs) {
     const QString device = QStringLiteral("--device");
-    const QString signal = QStringLiteral("--signal");
-    const QString noise = QStringLiteral("--noise");
     const QString step = QStringLiteral("--step");
     const QString csv = QStringLiteral("--csv");
     const QString plot = QStringLiteral("--plot");
@@ -100,12 +101,8 @@ void Run(const Options& options, Outputs& outputs) {
     const std::vector<model::DeviceKind> devices = DeviceList(device, options.value(device));
     BenchSettings settings;
     settings.threshold = ThresholdOption(options);
-    if (options.has(signal)) {
-        settings.signal = ParseSignal(signal, options.value(signal));
-    }
-    if (options.has(noise)) {
-        settings.noise = ParseOnOff(noise, options.value(noise));
-    }
+    settings.signal = SignalOption(options);
+    settings.noise = NoiseOption(options);
     const QString fromName = QStringLiteral("--from");
     const QString toName = QStringLiteral("--to");
     // Check the levels given before anything else: the ranges per device come later.
@@ -154,21 +151,10 @@ void Run(const Options& options, Outputs& outputs) {
 
 const Command& CharacteristicCommand() {
     static const Command kCommand = {
-        "characteristic",
-        "амплитудные характеристики: таблица, CSV, график PNG, SVG или PDF",
-        kHelp,
-        {{"--device", true},
-         {"--threshold", true},
-         {"--signal", true},
-         {"--noise", true},
-         {"--from", true},
-         {"--to", true},
-         {"--step", true},
-         {"--csv", true},
-         {"--plot", true},
-         {"--size", true}},
-        &Run,
-    };
+        "characteristic", kSummary, kHelp,
+        OptionSpecs({"--device", "--threshold", "--signal", "--noise", "--from", "--to", "--step",
+                     "--csv", "--plot", "--size"}),
+        &Run};
     return kCommand;
 }
 

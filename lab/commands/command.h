@@ -3,10 +3,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "lab/options.h"
 #include "lab/output.h"
+#include "model/bench_state.h"
 
 namespace vetrel::lab {
 
@@ -21,6 +23,10 @@ struct Command {
     void (*run)(const Options& options, Outputs& outputs);
 };
 
+// A command's options: those that take a value, then the switches that take none.
+std::vector<OptionSpec> OptionSpecs(std::initializer_list<const char*> withValue,
+                                    std::initializer_list<const char*> switches = {});
+
 // The commands in the order of the program's help.
 const std::vector<const Command*>& Commands();
 
@@ -33,6 +39,10 @@ const Command& ReportCommand();
 // Values that several commands take, parsed with their limits and defaults.
 std::int32_t LevelOption(const Options& options, const QString& name, std::int32_t fallback);
 std::int32_t ThresholdOption(const Options& options, std::int32_t fallback = 0);
+// The generator's signal from --signal and the noise generator from --noise; as the bench
+// starts (BenchSettings' defaults) when not given.
+model::SignalMode SignalOption(const Options& options);
+bool NoiseOption(const Options& options);
 // The time base as its switch's position, from --time-base or --time-base-position (not both);
 // the bench's start (0.5 ms per division) when neither is given.
 int TimeBaseOption(const Options& options, int lowestPosition);

@@ -5,6 +5,19 @@
 
 namespace vetrel::lab {
 
+std::vector<OptionSpec> OptionSpecs(std::initializer_list<const char*> withValue,
+                                    std::initializer_list<const char*> switches) {
+    std::vector<OptionSpec> specs;
+    specs.reserve(withValue.size() + switches.size());
+    for (const char* name : withValue) {
+        specs.push_back({name, true});
+    }
+    for (const char* name : switches) {
+        specs.push_back({name, false});
+    }
+    return specs;
+}
+
 const std::vector<const Command*>& Commands() {
     static const std::vector<const Command*> kCommands = {
         &CharacteristicCommand(), &ScopeCommand(), &TimingCommand(), &SnrCommand(),
@@ -28,6 +41,16 @@ std::int32_t ThresholdOption(const Options& options, std::int32_t fallback) {
     }
     return ParseWhole(name, options.value(name), kLowestThreshold, kHighestThreshold,
                       QStringLiteral("порог, дБ"));
+}
+
+model::SignalMode SignalOption(const Options& options) {
+    const QString name = QStringLiteral("--signal");
+    return options.has(name) ? ParseSignal(name, options.value(name)) : BenchSettings{}.signal;
+}
+
+bool NoiseOption(const Options& options) {
+    const QString name = QStringLiteral("--noise");
+    return options.has(name) ? ParseOnOff(name, options.value(name)) : BenchSettings{}.noise;
 }
 
 int TimeBaseOption(const Options& options, int lowestPosition) {

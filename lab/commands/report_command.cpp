@@ -6,6 +6,9 @@ namespace vetrel::lab {
 
 namespace {
 
+// Its line in the program's help.
+const char* const kSummary = "ответы к работе (пп. 3.1–3.4) на русском языке: PDF или HTML";
+
 const char* const kHelp =
     R"(Использование: vetrel-lab report --output ФАЙЛ.pdf|ФАЙЛ.html [ПАРАМЕТРЫ]
 
@@ -58,12 +61,8 @@ void Run(const Options& options, Outputs& outputs) {
 
 const Command& ReportCommand() {
     static const Command kCommand = {
-        "report",
-        "ответы к работе (пп. 3.1–3.4) на русском языке: PDF или HTML",
-        kHelp,
-        {{"--output", true}, {"--threshold", true}, {"--group", true}, {"--student", true}},
-        &Run,
-    };
+        "report", kSummary, kHelp, OptionSpecs({"--output", "--threshold", "--group", "--student"}),
+        &Run};
     return kCommand;
 }
 

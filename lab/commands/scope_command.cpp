@@ -6,6 +6,10 @@ namespace vetrel::lab {
 
 namespace {
 
+// Its line in the program's help.
+const char* const kSummary =
+    "осциллограмма экрана стенда: PNG точка в точку или со шкалами и настройками, точки в CSV";
+
 const char* const kHelp = R"(Использование: vetrel-lab scope --output ФАЙЛ.png [ПАРАМЕТРЫ]
 
 Осциллограмма: экран осциллографа стенда (273 x 193 точки) после заданного числа обновлений
@@ -38,8 +42,6 @@ const char* const kHelp = R"(Использование: vetrel-lab scope --outp
 
 void Run(const Options& options, Outputs& outputs) {
     const QString device = QStringLiteral("--device");
-    const QString signal = QStringLiteral("--signal");
-    const QString noise = QStringLiteral("--noise");
     const QString frequency = QStringLiteral("--frequency");
     const QString sensitivity = QStringLiteral("--sensitivity");
     const QString redrawsName = QStringLiteral("--redraws");
@@ -49,12 +51,8 @@ void Run(const Options& options, Outputs& outputs) {
     if (options.has(device)) {
         settings.device = ParseDevice(device, options.value(device));
     }
-    if (options.has(signal)) {
-        settings.signal = ParseSignal(signal, options.value(signal));
-    }
-    if (options.has(noise)) {
-        settings.noise = ParseOnOff(noise, options.value(noise));
-    }
+    settings.signal = SignalOption(options);
+    settings.noise = NoiseOption(options);
     settings.level = LevelOption(options, QStringLiteral("--level"), 0);
     if (options.has(frequency)) {
         settings.frequency = ParseWhole(frequency, options.value(frequency), kLowestFrequency,
@@ -97,24 +95,12 @@ void Run(const Options& options, Outputs& outputs) {
 
 const Command& ScopeCommand() {
     static const Command kCommand = {
-        "scope",
-        "осциллограмма экрана стенда: PNG точка в точку или со шкалами и настройками, точки в CSV",
-        kHelp,
-        {{"--output", true},
-         {"--annotate", false},
-         {"--csv", true},
-         {"--device", true},
-         {"--signal", true},
-         {"--level", true},
-         {"--frequency", true},
-         {"--threshold", true},
-         {"--noise", true},
-         {"--time-base", true},
-         {"--time-base-position", true},
-         {"--sensitivity", true},
-         {"--redraws", true}},
-        &Run,
-    };
+        "scope", kSummary, kHelp,
+        OptionSpecs(
+            {"--output", "--csv", "--device", "--signal", "--level", "--frequency", "--threshold",
+             "--noise", "--time-base", "--time-base-position", "--sensitivity", "--redraws"},
+            {"--annotate"}),
+        &Run};
     return kCommand;
 }
 

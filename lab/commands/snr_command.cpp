@@ -6,6 +6,9 @@ namespace vetrel::lab {
 
 namespace {
 
+// Its line in the program's help.
+const char* const kSummary = "выигрыш в отношении сигнал/шум при компандерной системе";
+
 const char* const kHelp = R"(Использование: vetrel-lab snr [--level ДБ]
 
 Выигрыш в отношении сигнал/шум при компандерной системе, как в п. 3.4 методических указаний:
@@ -27,11 +30,7 @@ void Run(const Options& options, Outputs& outputs) {
 }  // namespace
 
 const Command& SnrCommand() {
-    static const Command kCommand = {
-        "snr", "выигрыш в отношении сигнал/шум при компандерной системе",
-        kHelp, {{"--level", true}},
-        &Run,
-    };
+    static const Command kCommand = {"snr", kSummary, kHelp, OptionSpecs({"--level"}), &Run};
     return kCommand;
 }
 

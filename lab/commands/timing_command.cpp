@@ -6,6 +6,10 @@ namespace vetrel::lab {
 
 namespace {
 
+// Its line in the program's help.
+const char* const kSummary =
+    "время срабатывания и время восстановления ограничителя, сжимателя и расширителя";
+
 const char* const kHelp = R"(Использование: vetrel-lab timing [ПАРАМЕТРЫ]
 
 Время срабатывания и время восстановления регуляторов при радиоимпульсе — по огибающей, которую
@@ -68,17 +72,10 @@ void Run(const Options& options, Outputs& outputs) {
 
 const Command& TimingCommand() {
     static const Command kCommand = {
-        "timing",
-        "время срабатывания и время восстановления ограничителя, сжимателя и расширителя",
-        kHelp,
-        {{"--device", true},
-         {"--level", true},
-         {"--threshold", true},
-         {"--time-base", true},
-         {"--time-base-position", true},
-         {"--margin", true}},
-        &Run,
-    };
+        "timing", kSummary, kHelp,
+        OptionSpecs({"--device", "--level", "--threshold", "--time-base", "--time-base-position",
+                     "--margin"}),
+        &Run};
     return kCommand;
 }
 
