@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <iterator>
 
 namespace vetrel::platform {
 
@@ -18,33 +19,25 @@ TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
 }
 
 void TTrackBar::keyPressEvent(QKeyEvent* event) {
-    SliderAction action = SliderNoAction;
-    switch (event->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Up:
-            action = SliderSingleStepSub;
-            break;
-        case Qt::Key_Right:
-        case Qt::Key_Down:
-            action = SliderSingleStepAdd;
-            break;
-        case Qt::Key_PageUp:
-            action = SliderPageStepSub;
-            break;
-        case Qt::Key_PageDown:
-            action = SliderPageStepAdd;
-            break;
-        case Qt::Key_Home:
-            action = SliderToMinimum;
-            break;
-        case Qt::Key_End:
-            action = SliderToMaximum;
-            break;
-        default:
-            QSlider::keyPressEvent(event);
-            return;
+    // The arrows move by one step (left and up toward the minimum), the page keys by a page,
+    // Home and End to the ends; every other key is the slider's own.
+    struct KeyAction {
+        int key;
+        SliderAction action;
+    };
+    static constexpr KeyAction kKeys[] = {
+        {Qt::Key_Left, SliderSingleStepSub},  {Qt::Key_Up, SliderSingleStepSub},
+        {Qt::Key_Right, SliderSingleStepAdd}, {Qt::Key_Down, SliderSingleStepAdd},
+        {Qt::Key_PageUp, SliderPageStepSub},  {Qt::Key_PageDown, SliderPageStepAdd},
+        {Qt::Key_Home, SliderToMinimum},      {Qt::Key_End, SliderToMaximum},
+    };
+    const auto found = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                    [event](const KeyAction& k) { return k.key == event->key(); });
+    if (found == std::end(kKeys)) {
+        QSlider::keyPressEvent(event);
+        return;
     }
-    triggerAction(action);
+    triggerAction(found->action);
     event->accept();
 }
 
