@@ -419,6 +419,16 @@ def check_window(pyatspi, program, deadline):
     def told_of(*changes):
         return all(change in told for change in changes)
 
+    def press_in_group(name, replaced, checked_after):
+        """Presses a button of a group whose checked one was `replaced`: the pressed one is
+        checked, the replaced one no longer, and both changes are told."""
+        told.clear()
+        press(name)
+        expect(f"{name} checked and {replaced} no longer",
+               lambda: checked_buttons() == checked_after)
+        expect(f"events: {name} checked, {replaced} unchecked",
+               lambda: told_of((name, 1), (replaced, 0)), lambda: told)
+
     # The start: sine and device off lit; the first tick fills the readouts (0 dB in, 0.775 V).
     expect("Синус and Устройство отключено checked, no other button",
            lambda: checked_buttons() == ["Устройство отключено", "Синус"])
@@ -431,22 +441,12 @@ def check_window(pyatspi, program, deadline):
     expect("the level readout at 10", lambda: text_of(LEVEL) == "10")
 
     # The compressor at 10 dB in: 2.5 dB and 1.0335 V out from the next tick.
-    told.clear()
-    press("Сжиматель")
-    expect("Сжиматель checked and Устройство отключено no longer",
-           lambda: checked_buttons() == ["Сжиматель", "Синус"])
-    expect("events: Сжиматель checked, Устройство отключено unchecked",
-           lambda: told_of(("Сжиматель", 1), ("Устройство отключено", 0)), lambda: told)
+    press_in_group("Сжиматель", "Устройство отключено", ["Сжиматель", "Синус"])
     expect("the readouts read 2.5 and 1.0335",
            lambda: (text_of(LEVEL), text_of(VOLTAGE)) == ("2.5", "1.0335"))
 
     # No signal: silence on the readouts, the generator's controls disabled.
-    told.clear()
-    press("Сигнал отключен")
-    expect("Сигнал отключен checked and Синус no longer",
-           lambda: checked_buttons() == ["Сжиматель", "Сигнал отключен"])
-    expect("events: Сигнал отключен checked, Синус unchecked",
-           lambda: told_of(("Сигнал отключен", 1), ("Синус", 0)), lambda: told)
+    press_in_group("Сигнал отключен", "Синус", ["Сжиматель", "Сигнал отключен"])
     expect("the generator's frequency and level disabled",
            lambda: not sensitive(FREQUENCY) and not sensitive(GENERATOR_LEVEL))
     expect("the readouts read -inf and 0",

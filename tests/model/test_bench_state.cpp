@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "model/bench_state.h"
+#include "tests/support/start_up_state.h"
 
 namespace vetrel::model {
 namespace {
@@ -47,20 +48,9 @@ static_assert(offsetof(BenchState, DeviceKind) < offsetof(BenchState, InputLevel
 TEST(BenchState, StartUpSetsItsFiveFieldsAndKeepsTheRestZero) {
     BenchState state{};
     StartUpBench(state, 0);
-    EXPECT_EQ(state.DeviceKind, dkOff);
-    EXPECT_EQ(state.SignalMode, smSine);
-    EXPECT_EQ(state.NoiseLevel, -1000);
-    EXPECT_EQ(state.PulsePeriod, 2.0);
-    EXPECT_EQ(state.Threshold, 0);
-    EXPECT_EQ(state.InputLevel, 0);
-    EXPECT_EQ(state.OutputLevel, 0.0);
-    EXPECT_EQ(state.EnvelopeTarget, 0.0);
+    vetrel::testing::ExpectStartUpState(state, 0);
     EXPECT_EQ(state.OutputLevelLow, 0.0);
     EXPECT_EQ(state.EnvelopeOffset, 0.0);
-    EXPECT_EQ(state.Frequency, 0);
-    EXPECT_EQ(state.OutputVoltage, 0.0);
-    EXPECT_EQ(state.TimePerDiv, 0.0);
-    EXPECT_EQ(state.VoltsPerDiv, 0.0);
 
     // The threshold is whatever its control holds; the other fields are not the start-up's.
     BenchState used{};

@@ -11,6 +11,7 @@
 #include "platform/image.h"
 #include "reference/metodichka.h"
 #include "tests/panel/panel_fixture.h"
+#include "tests/support/start_up_state.h"
 #include "tests/support/table_rows.h"
 
 namespace vetrel::panel::testing {
@@ -84,18 +85,7 @@ constexpr ButtonHint kButtonHints[] = {
 
 TEST_F(PanelTest, StartsWithTheBenchStateAndTheTwoLitButtons) {
     Start();
-    EXPECT_EQ(Bench.DeviceKind, model::dkOff);
-    EXPECT_EQ(Bench.SignalMode, model::smSine);
-    EXPECT_EQ(Bench.NoiseLevel, -1000);
-    EXPECT_EQ(Bench.PulsePeriod, 2.0);
-    EXPECT_EQ(Bench.Threshold, 0);
-    EXPECT_EQ(Bench.InputLevel, 0);
-    EXPECT_EQ(Bench.Frequency, 0);
-    EXPECT_EQ(Bench.TimePerDiv, 0.0);
-    EXPECT_EQ(Bench.VoltsPerDiv, 0.0);
-    EXPECT_EQ(Bench.OutputLevel, 0.0);
-    EXPECT_EQ(Bench.OutputVoltage, 0.0);
-    EXPECT_EQ(Bench.EnvelopeTarget, 0.0);
+    vetrel::testing::ExpectStartUpState(Bench, 0);
     EXPECT_TRUE(reports_.empty());
     ASSERT_NE(PictureBuffer, nullptr);
 

@@ -40,6 +40,20 @@ Points LitPixels(const TBitmap& bitmap) {
     return lit;
 }
 
+// Draws one line from `from` to `to` on `bitmap` in the pen colour; the dotted pen paints its
+// gaps in the brush colour. The canvas is returned for its pen position.
+TCanvas& DrawLine(TBitmap& bitmap, Point from, Point to, TPenStyle style = TPenStyle::psSolid) {
+    TCanvas& canvas = bitmap.canvas();
+    canvas.setPenColor(kPen);
+    if (style == TPenStyle::psDot) {
+        canvas.setBrushColor(kBrush);
+        canvas.setPenStyle(style);
+    }
+    canvas.MoveTo(from.first, from.second);
+    canvas.LineTo(to.first, to.second);
+    return canvas;
+}
+
 void SaveIfFailed(const TBitmap& bitmap, const std::string& name) {
     if (::testing::Test::HasFailure()) {
         bitmap.image().save(QString::fromStdString(name + ".actual.png"), "PNG");
@@ -84,10 +98,7 @@ TEST(CanvasLine, LightsTheExpectedPixelsInEveryDirectionAndLeavesOutTheEndPoint)
     for (const LineCase& c : kLineCases) {
         SCOPED_TRACE(c.name);
         TBitmap bitmap(13, 13, kBack);
-        TCanvas& canvas = bitmap.canvas();
-        canvas.setPenColor(kPen);
-        canvas.MoveTo(6, 6);
-        canvas.LineTo(c.to.first, c.to.second);
+        const TCanvas& canvas = DrawLine(bitmap, {6, 6}, c.to);
         EXPECT_EQ(LitPixels(bitmap), c.lit);
         for (const Point& p : c.lit) {
             EXPECT_EQ(bitmap.pixel(p.first, p.second), kPen);
@@ -148,12 +159,7 @@ TEST(CanvasDottedPen, LightsEveryOtherPixelFromTheLineStartAndPaintsTheGapsInThe
     for (const DotCase& c : kDotCases) {
         SCOPED_TRACE(c.name);
         TBitmap bitmap(12, 3, kBack);
-        TCanvas& canvas = bitmap.canvas();
-        canvas.setPenColor(kPen);
-        canvas.setBrushColor(kBrush);
-        canvas.setPenStyle(TPenStyle::psDot);
-        canvas.MoveTo(c.from.first, c.from.second);
-        canvas.LineTo(c.to.first, c.to.second);
+        DrawLine(bitmap, c.from, c.to, TPenStyle::psDot);
         ExpectArt(bitmap.image(), c.expected, kColours, std::string("dots_") + c.name);
     }
 }
@@ -219,10 +225,7 @@ TEST(CanvasClipping, LinesWithEndsNearThe32BitLimitsLightExactlyTheirPixelsInsid
     for (const HugeCase& c : kHugeCases) {
         SCOPED_TRACE(c.name);
         TBitmap bitmap(10, 4, kBack);
-        TCanvas& canvas = bitmap.canvas();
-        canvas.setPenColor(kPen);
-        canvas.MoveTo(c.from.first, c.from.second);
-        canvas.LineTo(c.to.first, c.to.second);
+        const TCanvas& canvas = DrawLine(bitmap, c.from, c.to);
         ExpectArt(bitmap.image(), c.expected, kColours, std::string("huge_") + c.name);
         EXPECT_EQ(canvas.penPos(), QPoint(c.to.first, c.to.second));
     }
@@ -306,12 +309,7 @@ std::map<Point, bool> DrawnLine(const TBitmap& bitmap) {
 
 std::map<Point, bool> DrawDotted(int w, int h, int x0, int y0, int x1, int y1) {
     TBitmap bitmap(w, h, kBack);
-    TCanvas& canvas = bitmap.canvas();
-    canvas.setPenColor(kPen);
-    canvas.setBrushColor(kBrush);
-    canvas.setPenStyle(TPenStyle::psDot);
-    canvas.MoveTo(x0, y0);
-    canvas.LineTo(x1, y1);
+    DrawLine(bitmap, {x0, y0}, {x1, y1}, TPenStyle::psDot);
     return DrawnLine(bitmap);
 }
 

@@ -27,6 +27,22 @@ QRgb At(const QImage& image, int x, int y) {
     return image.pixel(x, y) | 0xFF000000u;
 }
 
+// How many pixels of `image` differ from the colour `expected(x, y)` gives for them; the
+// picture is saved as NAME_actual.png when any does.
+template <class Expected>
+int WrongPixels(const QImage& image, Expected expected, const std::string& name) {
+    int wrong = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            wrong += At(image, x, y) != QColor(expected(x, y)).rgb() ? 1 : 0;
+        }
+    }
+    if (wrong != 0) {
+        SaveActual(image, name);
+    }
+    return wrong;
+}
+
 // --- Track bar -------------------------------------------------------------------------------
 
 // The time base selector as the main window lays it out.
@@ -150,18 +166,11 @@ TEST_P(ShapePixels, OutlineInsideFilledWithBrush) {
 
     const QImage image = shape.grab().toImage();
     ASSERT_EQ(image.size(), QSize(c.width, c.height));
-    int wrong = 0;
-    for (int y = 0; y < c.height; ++y) {
-        for (int x = 0; x < c.width; ++x) {
-            const int edge = std::min({x, y, c.width - 1 - x, c.height - 1 - y});
-            const QRgb expected = edge < c.penWidth ? black : fill;
-            wrong += At(image, x, y) != expected ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(wrong, 0);
-    if (wrong != 0) {
-        SaveActual(image, std::string("shape_") + c.name);
-    }
+    const auto expected = [&](int x, int y) {
+        const int edge = std::min({x, y, c.width - 1 - x, c.height - 1 - y});
+        return edge < c.penWidth ? black : fill;
+    };
+    EXPECT_EQ(WrongPixels(image, expected, std::string("shape_") + c.name), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapePixels, ::testing::ValuesIn(kShapes),
@@ -198,17 +207,14 @@ TEST(Bevel, FrameIsAShadowOutlineOverAHighlightOneDownRight) {
     BevelFixture f(w, h, TBevel::frame);
     const QImage image = f.grab();
     ASSERT_EQ(image.size(), QSize(w, h));
-    int wrong = 0;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const bool onShadow =
-                ((x == 0 || x == w - 2) && y <= h - 2) || ((y == 0 || y == h - 2) && x <= w - 2);
-            const bool onHighlight =
-                ((x == 1 || x == w - 1) && y >= 1) || ((y == 1 || y == h - 1) && x >= 1);
-            const QColor expected = onShadow ? f.shadow : onHighlight ? f.highlight : f.ground;
-            wrong += At(image, x, y) != expected.rgb() ? 1 : 0;
-        }
-    }
+    const auto expected = [&](int x, int y) {
+        const bool onShadow =
+            ((x == 0 || x == w - 2) && y <= h - 2) || ((y == 0 || y == h - 2) && x <= w - 2);
+        const bool onHighlight =
+            ((x == 1 || x == w - 1) && y >= 1) || ((y == 1 || y == h - 1) && x >= 1);
+        return onShadow ? f.shadow : onHighlight ? f.highlight : f.ground;
+    };
+    EXPECT_EQ(WrongPixels(image, expected, "bevel_frame"), 0);
     // A few pixels spelled out: corners of both outlines and what they leave uncovered.
     EXPECT_EQ(At(image, 0, 0), f.shadow.rgb());
     EXPECT_EQ(At(image, w - 2, h - 2), f.shadow.rgb());
@@ -217,10 +223,6 @@ TEST(Bevel, FrameIsAShadowOutlineOverAHighlightOneDownRight) {
     EXPECT_EQ(At(image, w - 1, 0), f.ground.rgb());
     EXPECT_EQ(At(image, 0, h - 1), f.ground.rgb());
     EXPECT_EQ(At(image, 3, 3), f.ground.rgb());
-    EXPECT_EQ(wrong, 0);
-    if (wrong != 0) {
-        SaveActual(image, "bevel_frame");
-    }
 }
 
 TEST(Bevel, BottomLineIsShadowOverHighlightAlongTheBottom) {
@@ -228,17 +230,10 @@ TEST(Bevel, BottomLineIsShadowOverHighlightAlongTheBottom) {
     BevelFixture f(w, h, TBevel::bottomLine);
     const QImage image = f.grab();
     ASSERT_EQ(image.size(), QSize(w, h));
-    int wrong = 0;
-    for (int y = 0; y < h; ++y) {
-        const QColor expected = y == h - 2 ? f.shadow : y == h - 1 ? f.highlight : f.ground;
-        for (int x = 0; x < w; ++x) {
-            wrong += At(image, x, y) != expected.rgb() ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(wrong, 0);
-    if (wrong != 0) {
-        SaveActual(image, "bevel_bottom_line");
-    }
+    const auto expected = [&](int, int y) {
+        return y == h - 2 ? f.shadow : y == h - 1 ? f.highlight : f.ground;
+    };
+    EXPECT_EQ(WrongPixels(image, expected, "bevel_bottom_line"), 0);
 }
 
 }  // namespace
