@@ -1,7 +1,10 @@
 // The refresh cycle: what a tick reads from the panel and what the two readouts show.
 #include <QLabel>
 
+#include <initializer_list>
+
 #include "panel/main_form.h"
+#include "platform/controls.h"
 #include "screen/readouts.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/support/table_rows.h"
@@ -11,24 +14,30 @@ namespace {
 
 using vetrel::testing::PrintTo;
 
+// Moves `bar` through its positions from 1, a tick at each: the tick reads `field` of the bench
+// as the position's value in `perPosition`.
+void ExpectEachPositionRead(TForm1& form, platform::TTrackBar* bar,
+                            double model::BenchState::*field,
+                            std::initializer_list<double> perPosition) {
+    int position = 1;
+    for (const double expected : perPosition) {
+        bar->setValue(position);
+        form.Timer1Timer();
+        EXPECT_EQ(Bench.*field, expected) << "position " << position;
+        ++position;
+    }
+}
+
 TEST_F(PanelTest, ATickReadsTheTimeBaseAtEachPosition) {
     Start();
-    const double perDivision[] = {0.1, 0.25, 0.5, 1.0, 1.5};
-    for (int position = 1; position <= 5; ++position) {
-        form_->ui().TrackBar1->setValue(position);
-        form_->Timer1Timer();
-        EXPECT_EQ(Bench.TimePerDiv, perDivision[position - 1]) << "position " << position;
-    }
+    ExpectEachPositionRead(*form_, form_->ui().TrackBar1, &model::BenchState::TimePerDiv,
+                           {0.1, 0.25, 0.5, 1.0, 1.5});
 }
 
 TEST_F(PanelTest, ATickReadsTheSensitivityWithThirdPositionAtTwoVolts) {
     Start();
-    const double voltsPerDivision[] = {0.5, 1.0, 2.0};
-    for (int position = 1; position <= 3; ++position) {
-        form_->ui().TrackBar2->setValue(position);
-        form_->Timer1Timer();
-        EXPECT_EQ(Bench.VoltsPerDiv, voltsPerDivision[position - 1]) << "position " << position;
-    }
+    ExpectEachPositionRead(*form_, form_->ui().TrackBar2, &model::BenchState::VoltsPerDiv,
+                           {0.5, 1.0, 2.0});
 }
 
 TEST_F(PanelTest, ATickReadsTheGeneratorControlsAsTheyStand) {

@@ -25,6 +25,16 @@ protected:
     }
 
     QImage Look(platform::TImage* button) const { return button->picture().image(); }
+
+    // Takes `picture` away and clicks through `handler`: the click reports the missing file,
+    // once.
+    void ClickWithout(const char* picture, void (TForm1::*handler)(QObject*)) {
+        RemovePicture(picture);
+        (form_->*handler)(nullptr);
+        ASSERT_EQ(reports_.size(), 1u);
+        EXPECT_EQ(reports_[0].message,
+                  QStringLiteral("Cannot open file ") + QLatin1String(picture) + QLatin1Char('.'));
+    }
 };
 
 // The switch table's buttons of one role, in its order; each test names its row by the alias.
@@ -204,10 +214,7 @@ TEST_F(Switches, AFailedDimEndsTheDeviceClickBeforeAnythingChanges) {
     Start();
     form_->RadioButton5Click(nullptr);
     const QImage expanderBefore = Look(form_->ui().Image8);
-    RemovePicture("rassh_dark.bmp");
-    form_->RadioButton1Click(nullptr);
-    ASSERT_EQ(reports_.size(), 1u);
-    EXPECT_EQ(reports_[0].message, "Cannot open file rassh_dark.bmp.");
+    ASSERT_NO_FATAL_FAILURE(ClickWithout("rassh_dark.bmp", &TForm1::RadioButton1Click));
     EXPECT_EQ(Bench.DeviceKind, model::dkCompander);
     EXPECT_TRUE(Shows(form_->ui().Image6, "szhim_dark.bmp")) << "the compressor half was dimmed";
     EXPECT_EQ(Look(form_->ui().Image8), expanderBefore);
@@ -218,10 +225,7 @@ TEST_F(Switches, AFailedLightLeavesTheNewDeviceSetAndTheNoiseButtonAsItWas) {
     Start();
     form_->RadioButton2Click(nullptr);
     const QImage noiseBefore = Look(form_->ui().Image9);
-    RemovePicture("ou_light.bmp");
-    form_->RadioButton1Click(nullptr);
-    ASSERT_EQ(reports_.size(), 1u);
-    EXPECT_EQ(reports_[0].message, "Cannot open file ou_light.bmp.");
+    ASSERT_NO_FATAL_FAILURE(ClickWithout("ou_light.bmp", &TForm1::RadioButton1Click));
     EXPECT_TRUE(Shows(form_->ui().Image3, "szhim_dark.bmp"));
     EXPECT_FALSE(form_->ui().Image2->hasPicture());
     EXPECT_EQ(Bench.DeviceKind, model::dkLimiter);
@@ -236,10 +240,7 @@ TEST_F(Switches, AFailedLightLeavesTheNewDeviceSetAndTheNoiseButtonAsItWas) {
 
 TEST_F(Switches, AFailedNoiseButtonLeavesOnlyItsPicture) {
     Start();
-    RemovePicture("genshum_gray.bmp");
-    form_->RadioButton4Click(nullptr);
-    ASSERT_EQ(reports_.size(), 1u);
-    EXPECT_EQ(reports_[0].message, "Cannot open file genshum_gray.bmp.");
+    ASSERT_NO_FATAL_FAILURE(ClickWithout("genshum_gray.bmp", &TForm1::RadioButton4Click));
     EXPECT_EQ(Bench.DeviceKind, model::dkPeakClipper);
     EXPECT_TRUE(Shows(form_->ui().Image7, "otkl_dark.bmp"));
     EXPECT_TRUE(Shows(form_->ui().Image5, "pikosr_light.bmp"));
@@ -248,10 +249,7 @@ TEST_F(Switches, AFailedNoiseButtonLeavesOnlyItsPicture) {
 
 TEST_F(Switches, AFailedSignalPictureStopsTheRepaintAtThatButton) {
     Start();
-    RemovePicture("radioimp_dark.bmp");
-    form_->RadioButton9Click(nullptr);
-    ASSERT_EQ(reports_.size(), 1u);
-    EXPECT_EQ(reports_[0].message, "Cannot open file radioimp_dark.bmp.");
+    ASSERT_NO_FATAL_FAILURE(ClickWithout("radioimp_dark.bmp", &TForm1::RadioButton9Click));
     EXPECT_EQ(Bench.SignalMode, model::smOff);
     EXPECT_FALSE(form_->ui().SpinEdit1->isEnabled());
     EXPECT_FALSE(form_->ui().SpinEdit2->isEnabled());
@@ -262,10 +260,7 @@ TEST_F(Switches, AFailedSignalPictureStopsTheRepaintAtThatButton) {
 
 TEST_F(Switches, AFailedNoiseToggleKeepsTheSwappedLevelButNotThePictureOrHint) {
     Start();
-    RemovePicture("genshum_light.bmp");
-    form_->CheckBox2Click(nullptr);
-    ASSERT_EQ(reports_.size(), 1u);
-    EXPECT_EQ(reports_[0].message, "Cannot open file genshum_light.bmp.");
+    ASSERT_NO_FATAL_FAILURE(ClickWithout("genshum_light.bmp", &TForm1::CheckBox2Click));
     EXPECT_EQ(Bench.NoiseLevel, -5);
     EXPECT_EQ(form_->ui().Image9->toolTip(), "Включить генератор шума");
     EXPECT_FALSE(form_->ui().Image9->hasPicture());

@@ -31,32 +31,27 @@ using vetrel::testing::PrintTo;
 enum class Layout { Frequency, Level, Threshold };
 
 void LayOut(TSpinEdit& spin, Layout layout) {
-    switch (layout) {
-        case Layout::Frequency:
-            spin.setMinValue(20);
-            spin.setMaxValue(20000);
-            spin.setValue(8000);
-            spin.setIncrement(10);
-            spin.setMaxLength(6);
-            spin.setEditorEnabled(true);
-            break;
-        case Layout::Level:
-            spin.setMinValue(-99);
-            spin.setMaxValue(40);
-            spin.setValue(0);
-            spin.setIncrement(1);
-            spin.setMaxLength(3);
-            spin.setEditorEnabled(true);
-            break;
-        case Layout::Threshold:
-            spin.setMinValue(-40);
-            spin.setMaxValue(40);
-            spin.setValue(0);
-            spin.setIncrement(1);
-            spin.setMaxLength(3);
-            spin.setEditorEnabled(false);
-            break;
-    }
+    struct Setup {
+        int minValue;
+        int maxValue;
+        int value;
+        int increment;
+        int maxLength;
+        bool editorEnabled;
+    };
+    // Indexed by Layout.
+    static constexpr Setup kSetups[] = {
+        {20, 20000, 8000, 10, 6, true},  // Frequency, Hz
+        {-99, 40, 0, 1, 3, true},        // Level, dB
+        {-40, 40, 0, 1, 3, false},       // Threshold, dB
+    };
+    const Setup& setup = kSetups[static_cast<int>(layout)];
+    spin.setMinValue(setup.minValue);
+    spin.setMaxValue(setup.maxValue);
+    spin.setValue(setup.value);
+    spin.setIncrement(setup.increment);
+    spin.setMaxLength(setup.maxLength);
+    spin.setEditorEnabled(setup.editorEnabled);
     spin.setCtl3D(false);
 }
 
@@ -97,6 +92,13 @@ protected:
         ASSERT_TRUE(spin->hasFocus());
     }
     void Type(const QString& keys) { QTest::keyClicks(spin, keys); }
+    // Lays the spin edit out as `layout`, empties it, focuses it and types `keys` into it.
+    void TypeIntoEmpty(Layout layout, const QString& keys) {
+        LayOut(*spin, layout);
+        spin->setText(QString());
+        ShowAndFocus();
+        Type(keys);
+    }
     void Click(QStyle::SubControl button) {
         QTest::mouseClick(spin, Qt::LeftButton, {}, ArrowRect(*spin, button).center());
     }
@@ -183,10 +185,7 @@ class SpinEditTyping : public SpinEditTest, public ::testing::WithParamInterface
 
 TEST_P(SpinEditTyping, AcceptsDigitsSignsAndTheSeparatorOnly) {
     QLocale::setDefault(QLocale(GetParam().language));
-    LayOut(*spin, Layout::Frequency);
-    spin->setText(QString());
-    ShowAndFocus();
-    Type(QString::fromUtf8(GetParam().keys));
+    TypeIntoEmpty(Layout::Frequency, QString::fromUtf8(GetParam().keys));
     EXPECT_EQ(spin->text(), QString::fromUtf8(GetParam().text));
     EXPECT_EQ(beeps, GetParam().beeps);
 }
@@ -195,19 +194,13 @@ INSTANTIATE_TEST_SUITE_P(Keys, SpinEditTyping, ::testing::ValuesIn(kTyping),
                          vetrel::testing::RowName());
 
 TEST_F(SpinEditTest, TypingIsNotClampedAndStopsAtTheMaximumLength) {
-    LayOut(*spin, Layout::Level);
-    spin->setText(QString());
-    ShowAndFocus();
-    Type(QStringLiteral("1000"));
+    TypeIntoEmpty(Layout::Level, QStringLiteral("1000"));
     EXPECT_EQ(spin->text(), QStringLiteral("100"));
     EXPECT_EQ(spin->value(), 100);
 }
 
 TEST_F(SpinEditTest, EnterIsRefusedWithABeepAndClampsNothing) {
-    LayOut(*spin, Layout::Level);
-    spin->setText(QString());
-    ShowAndFocus();
-    Type(QStringLiteral("100"));
+    TypeIntoEmpty(Layout::Level, QStringLiteral("100"));
     QSignalSpy changes(spin, &TSpinEdit::changed);
     QTest::keyClick(spin, Qt::Key_Return);
     QTest::keyClick(spin, Qt::Key_Enter);
@@ -252,10 +245,7 @@ const FocusCase kFocus[] = {
 class SpinEditFocus : public SpinEditTest, public ::testing::WithParamInterface<FocusCase> {};
 
 TEST_P(SpinEditFocus, LeavingClampsANumberToTheNearestLimit) {
-    LayOut(*spin, GetParam().layout);
-    spin->setText(QString());
-    ShowAndFocus();
-    Type(QString::fromUtf8(GetParam().typed));
+    TypeIntoEmpty(GetParam().layout, QString::fromUtf8(GetParam().typed));
     ASSERT_EQ(spin->text(), QString::fromUtf8(GetParam().typed));
     QTest::keyClick(spin, Qt::Key_Tab);
     ASSERT_TRUE(after->hasFocus());
@@ -266,10 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, SpinEditFocus, ::testing::ValuesIn(kFocus),
                          vetrel::testing::RowName());
 
 TEST_F(SpinEditTest, LeavingTheWindowIsNoFocusChange) {
-    LayOut(*spin, Layout::Level);
-    spin->setText(QString());
-    ShowAndFocus();
-    Type(QStringLiteral("100"));
+    TypeIntoEmpty(Layout::Level, QStringLiteral("100"));
 
     QWidget other;
     other.resize(50, 50);
@@ -290,10 +277,7 @@ TEST_F(SpinEditTest, TheKeyboardOnTheMenuBarIsNoFocusChangeUntilItGoesOnToAnothe
     bar->addAction(QStringLiteral("One"));
     bar->addAction(QStringLiteral("Two"));
     bar->setGeometry(0, 30, 300, 20);
-    LayOut(*spin, Layout::Level);
-    spin->setText(QString());
-    ShowAndFocus();
-    Type(QStringLiteral("100"));
+    TypeIntoEmpty(Layout::Level, QStringLiteral("100"));
 
     // A lone Alt highlights the menu bar, Escape gives the keyboard back: the typed number
     // stands. F10 changes nothing either.
