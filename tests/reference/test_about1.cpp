@@ -19,7 +19,9 @@
 #include "platform/controls.h"
 #include "reference/about1.h"
 #include "reference/metodichka.h"
+#include "tests/reference/window_flags.h"
 
+using vetrel::reference::ExpectOnlyACloseBox;
 using vetrel::reference::OwnerFormCenter;
 using vetrel::reference::TAboutBox;
 using vetrel::reference::TForm2;
@@ -188,13 +190,8 @@ TEST_F(AboutBox, WindowIsAFixedDialogWithOnlyACloseBox) {
     EXPECT_EQ(box.size(), QSize(283, 260));
     EXPECT_EQ(box.minimumSize(), QSize(283, 260));
     EXPECT_EQ(box.maximumSize(), QSize(283, 260));
-    const Qt::WindowFlags flags = box.windowFlags();
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
-    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
-    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
-    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
-    EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint));
+    ExpectOnlyACloseBox(box, Qt::Dialog);
+    EXPECT_FALSE(box.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
 }
 
 TEST_F(AboutBox, TextsHaveTheirRolesAndWrapAsLaidOut) {

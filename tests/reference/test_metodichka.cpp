@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "reference/metodichka.h"
+#include "tests/reference/window_flags.h"
 
+using vetrel::reference::ExpectOnlyACloseBox;
 using vetrel::reference::TForm2;
 
 namespace {
@@ -207,13 +209,8 @@ TEST_F(InstructionsWindow, WindowAndMemoAreSetUpAsLaidOut) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Методические указания"));
     EXPECT_FALSE(form.isVisible()) << "created hidden";
 
-    const Qt::WindowFlags flags = form.windowFlags();
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
-    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
-    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
-    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
-    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    ExpectOnlyACloseBox(form, Qt::Tool);
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowTitleHint));
     EXPECT_EQ(form.minimumSize(), QSize(0, 0)) << "no minimum size";
     EXPECT_EQ(form.maximumHeight(), QWIDGETSIZE_MAX) << "no height limit";
 
