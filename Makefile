@@ -12,7 +12,7 @@ DEPS ?= run
 # The Debian package is built in a folder of its own, with Debian's flags and without the tests.
 DEB_BUILD_DIR ?= build-deb
 
-.PHONY: all deps configure build run test bench install deb clean
+.PHONY: all deps configure build run test bench install deb windows clean
 
 # Qt keeps its sockets in the session's private runtime folder; a session without one (a text
 # console, su, ssh) gets one in the build folder, readable by its owner only.
@@ -70,5 +70,17 @@ deb: deps
 	cmake --build $(DEB_BUILD_DIR) -j $(JOBS)
 	cd $(DEB_BUILD_DIR) && cpack -G DEB
 
+# The Windows edition, cross-built with MinGW-w64: build-windows/vetrel-VERSION-windows-x86_64.zip
+# and build-windows/vetrel-VERSION-setup.exe. The static Qt it needs is built from Debian's Qt
+# source the first time (about 15 minutes on 8 cores) and kept in /var/cache/vetrel.
+WINDOWS_BUILD_DIR ?= build-windows
+windows:
+	@tools/install-deps run windows
+	JOBS=$(JOBS) tools/windows/build-qt
+	cmake -S . -B $(WINDOWS_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=tools/windows/vetrel-windows.cmake \
+		-DVETREL_WINDOWS_QT=$$(tools/windows/build-qt --print-prefix) $(CMAKE_ARGS)
+	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target windows-package
+
 clean:
-	rm -rf $(BUILD_DIR) $(DEB_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR) $(DEB_BUILD_DIR)

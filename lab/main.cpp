@@ -4,7 +4,14 @@
 
 #include <cstdio>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -43,6 +50,14 @@ bool HoldClosedDescriptor(int fd) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef Q_OS_WIN
+    // The program writes UTF-8; the Windows console shows it as such only when told so (its own
+    // code page is an old OEM one). Output into a file or a pipe is UTF-8 either way.
+    ::SetConsoleOutputCP(CP_UTF8);
+    // The bytes written are the bytes meant: the CSV files' CRLF stays CRLF, not CR CR LF.
+    ::_setmode(_fileno(stdout), _O_BINARY);
+    ::_setmode(_fileno(stderr), _O_BINARY);
+#endif
     HoldClosedDescriptor(0);
     const bool outClosed = HoldClosedDescriptor(1);
     HoldClosedDescriptor(2);

@@ -4,14 +4,22 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "platform/errors.h"
 
@@ -27,6 +35,19 @@ namespace {
     throw PlatformError("Bitmap image is not valid");
 }
 
+#ifdef _WIN32
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { ::CloseHandle(handle_); }
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+#else
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -38,6 +59,7 @@ public:
 private:
     int fd_;
 };
+#endif
 
 // Little-endian fields of the file; the caller has checked that they lie inside `bytes`.
 std::uint32_t U16(const QByteArray& bytes, qsizetype at) {
@@ -195,6 +217,46 @@ void CheckHeaders(const QByteArray& bytes, int& width, int& height) {
 
 }  // namespace
 
+#ifdef _WIN32
+QByteArray ReadPictureFile(const QString& name) {
+    if (name.isEmpty() || name.contains(QChar(u'\0'))) {
+        CannotOpen(name);
+    }
+    // Others may read the file while it is read here, but not write it: a file open for writing
+    // elsewhere fails with a sharing violation, and nobody can open it for writing until the
+    // read is done. A bare name is taken from the current directory.
+    const std::wstring path = name.toStdWString();
+    const HANDLE opened = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        CannotOpen(name);  // missing, a folder, no permission, locked for writing
+    }
+    const Handle file(opened);
+    // Devices (NUL, CON, COM1, ...) and pipes open under any name; only a disk file is a picture.
+    LARGE_INTEGER size{};
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size)) {
+        CannotOpen(name);
+    }
+
+    QByteArray bytes;
+    bytes.reserve(size.QuadPart < kMaxPictureFileBytes ? qsizetype(size.QuadPart)
+                                                       : kMaxPictureFileBytes);
+    char chunk[64 * 1024];
+    while (bytes.size() < kMaxPictureFileBytes) {
+        const DWORD want =
+            DWORD(std::min<qsizetype>(sizeof chunk, kMaxPictureFileBytes - bytes.size()));
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), chunk, want, &got, nullptr)) {
+            CannotOpen(name);
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(chunk, qsizetype(got));
+    }
+    return bytes;
+}
+#else
 QByteArray ReadPictureFile(const QString& name) {
     const QByteArray path = QFile::encodeName(name);
     if (path.isEmpty() || path.contains('\0')) {
@@ -240,6 +302,7 @@ QByteArray ReadPictureFile(const QString& name) {
     }
     return bytes;
 }
+#endif
 
 QImage DecodeWindowsBitmap(const QByteArray& bytes) {
     int width = 0;

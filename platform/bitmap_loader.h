@@ -18,7 +18,9 @@ constexpr qsizetype kMaxPictureFileBytes =
 
 // Reads a regular file, at most kMaxPictureFileBytes of it, without ever blocking: it is opened
 // non-blocking and checked on the opened descriptor, so a FIFO, device or directory of that name
-// is refused. `name` is used as given; a bare name is looked up in the current directory.
+// is refused. On Windows it is opened with writing by others denied (read sharing only) and
+// must be a disk file: a file open for writing elsewhere, a device (NUL, COM1) or a pipe is
+// refused. `name` is used as given; a bare name is looked up in the current directory.
 // Throws PlatformError "Cannot open file NAME" where NAME is `name` as given.
 QByteArray ReadPictureFile(const QString& name);
 

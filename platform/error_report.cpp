@@ -66,9 +66,15 @@ QString ApplicationTitle() {
     if (QCoreApplication::instance() == nullptr) {
         return QString();
     }
+#ifdef _WIN32
+    // The executable's file name as the system holds it (GetModuleFileNameW), whatever name or
+    // case the program was started by ("vetrel" typed at a prompt starts vetrel.exe).
+    return ApplicationTitle(QCoreApplication::applicationFilePath());
+#else
     const QStringList arguments = QCoreApplication::arguments();
     return ApplicationTitle(arguments.isEmpty() ? QCoreApplication::applicationFilePath()
                                                 : arguments.first());
+#endif
 }
 
 QString ReportedMessage(const QString& message) {

@@ -23,6 +23,9 @@ void InstallFontSubstitutes() {
     installed = true;
     const Substitute substitutes[] = {
         {"MS Sans Serif", {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")}},
+        // Fontconfig finds Liberation Sans for Arial by itself; Qt's own font list (the Windows
+        // edition's, where a system lacks Arial) does not.
+        {"Arial", {QStringLiteral("Liberation Sans")}},
     };
     for (const Substitute& s : substitutes) {
         const QString family = QString::fromLatin1(s.family);

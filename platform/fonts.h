@@ -5,8 +5,9 @@ namespace vetrel::platform {
 // The fonts that the windows' layouts name but a Linux desktop lacks, each replaced by an
 // installed font of similar widths, chosen here for every window: "MS Sans Serif" by Liberation
 // Sans (the metric twin of Arial; fontconfig's own fallback, DejaVu Sans, is wider and cuts the
-// last pixels of the narrow unit labels). Arial itself is found by fontconfig as Liberation
-// Sans. Families the system has are left alone. Takes effect for fonts resolved after it; each
+// last pixels of the narrow unit labels), and Arial by Liberation Sans, as fontconfig finds it
+// on Linux (Windows has Arial; Qt's own font list, without fontconfig, needs the substitute).
+// Families the system has are left alone. Takes effect for fonts resolved after it; each
 // call after the first does nothing.
 void InstallFontSubstitutes();
 

@@ -2,6 +2,13 @@
 
 #include <QLocale>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -79,12 +86,32 @@ QString Format(double value, const QString& separator) {
 
 }  // namespace
 
-QString FloatToStr(double value) {
-    QString separator = QLocale().decimalPoint();
+QString DecimalSeparator() {
+    QString separator;
+#ifdef _WIN32
+    // The user's regional settings as they are now (Control Panel, Region, Additional settings):
+    // read at every call, so a change shows at the next refresh without a restart. A default
+    // locale that the program set itself (QLocale::setDefault) is followed as on Linux.
+    if (QLocale() == QLocale::system()) {
+        wchar_t text[8] = {};  // the system allows at most three characters and the terminator
+        const int length = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, text, 8);
+        if (length > 1) {
+            separator = QString::fromWCharArray(text, length - 1);
+        }
+    } else {
+        separator = QLocale().decimalPoint();
+    }
+#else
+    separator = QLocale().decimalPoint();
+#endif
     if (separator.isEmpty()) {
         separator = QStringLiteral(".");
     }
-    return Format(value, separator);
+    return separator;
+}
+
+QString FloatToStr(double value) {
+    return Format(value, DecimalSeparator());
 }
 
 QString FloatToStr(double value, QChar decimalSeparator) {

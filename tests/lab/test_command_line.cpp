@@ -239,12 +239,14 @@ TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
     EXPECT_FALSE(QFile::exists(dir_.filePath("x.png")));
 
     const ProgramRun missing = RunLabProgram({"scope", "--output", missingDir + "/x.png"});
+    // Paths are shown in the system's own form (backslashes on Windows).
     EXPECT_EQ(missing.err, QStringLiteral("vetrel-lab: ошибка: не удалось записать файл «") +
-                               missingDir + "/x.png»: нет каталога «" + missingDir + "»\n");
+                               QDir::toNativeSeparators(missingDir + "/x.png") +
+                               "»: нет каталога «" + QDir::toNativeSeparators(missingDir) + "»\n");
     const ProgramRun directory =
         RunLabProgram({"characteristic", "--device", "limiter", "--csv", dir_.path()});
     EXPECT_EQ(directory.err, QStringLiteral("vetrel-lab: ошибка: не удалось записать файл «") +
-                                 dir_.path() + "»: это каталог\n");
+                                 QDir::toNativeSeparators(dir_.path()) + "»: это каталог\n");
 }
 
 TEST_F(CommandLineTest, ValuesAfterAnEqualsSignAndTheEndOfOptions) {

@@ -11,10 +11,17 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "platform/bitmap.h"
 #include "platform/bitmap_loader.h"
@@ -224,6 +231,7 @@ TEST_F(BitmapLoading, ReadsWindowsBitmapsToTheirPixels) {
     }
 }
 
+#ifndef _WIN32
 TEST_F(BitmapLoading, FilesThatCannotBeOpenedGiveTheFileOpenError) {
     ASSERT_EQ(::mkdir("sinus_light.bmp", 0755), 0);
     ASSERT_EQ(::mkfifo("genshum_gray.bmp", 0644), 0);  // must not wait for a writer
@@ -246,6 +254,8 @@ TEST_F(BitmapLoading, AFileWithoutReadPermissionGivesTheFileOpenError) {
     TBitmap bitmap;
     EXPECT_EQ(LoadError(bitmap, "szhim_dark.bmp"), "Cannot open file szhim_dark.bmp");
 }
+
+#endif
 
 TEST_F(BitmapLoading, FilesThatAreNoCompleteSaneBitmapAreNotValid) {
     const QByteArray good = TrueColourBmp(80, 21, Gradient);
@@ -310,6 +320,7 @@ TEST_F(BitmapLoading, ReadsTheFileAgainAtEveryLoad) {
     ExpectPixels(bitmap, 3, 2, other);
 }
 
+#ifndef _WIN32
 TEST_F(BitmapLoading, AFileLockedByAWriterIsStillReadAndNoLockOutlivesTheLoad) {
     Write("otkl_light.bmp", TrueColourBmp(80, 21, Gradient));
     const int writer = ::open("otkl_light.bmp", O_RDWR | O_CLOEXEC);
@@ -324,6 +335,72 @@ TEST_F(BitmapLoading, AFileLockedByAWriterIsStillReadAndNoLockOutlivesTheLoad) {
     EXPECT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
     ::close(writer);
 }
+
+#else  // _WIN32
+
+// A handle of the test's own on `name`, closed with the object.
+class OpenFile {
+public:
+    OpenFile(const char* name, DWORD access, DWORD share)
+        : handle_(::CreateFileA(name, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                nullptr)) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (ok()) {
+            ::CloseHandle(handle_);
+        }
+    }
+    bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+TEST_F(BitmapLoading, FilesThatCannotBeOpenedGiveTheFileOpenError) {
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("sinus_light.bmp")));
+    // A pipe and a device open like files; neither is a disk file.
+    const HANDLE pipe = ::CreateNamedPipeA("\\\\.\\pipe\\vetrel-picture-test", PIPE_ACCESS_INBOUND,
+                                           PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    for (const char* name : {"ou_light.bmp", "sinus_light.bmp", "NUL", "nul.bmp",
+                             "\\\\.\\pipe\\vetrel-picture-test"}) {
+        SCOPED_TRACE(name);
+        TBitmap bitmap;
+        EXPECT_EQ(LoadError(bitmap, name), std::string("Cannot open file ") + name);
+    }
+    ::CloseHandle(pipe);
+}
+
+TEST_F(BitmapLoading, AFileOpenForWritingElsewhereCannotBeOpenedUntilTheWriterCloses) {
+    Write("otkl_light.bmp", TrueColourBmp(80, 21, Gradient));
+    TBitmap bitmap;
+    {
+        // Even a writer that lets others read and write holds the loader off: it denies writing.
+        const OpenFile writer("otkl_light.bmp", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(writer.ok());
+        EXPECT_EQ(LoadError(bitmap, "otkl_light.bmp"), "Cannot open file otkl_light.bmp");
+        EXPECT_TRUE(bitmap.isEmpty());
+    }
+    EXPECT_EQ(LoadError(bitmap, "otkl_light.bmp"), "");
+    ExpectPixels(bitmap, 80, 21, Gradient);
+}
+
+TEST_F(BitmapLoading, OtherReadersShareTheFileAndNoHandleOutlivesTheLoad) {
+    Write("otkl_dark.bmp", TrueColourBmp(80, 21, Gradient));
+    TBitmap bitmap;
+    {
+        const OpenFile reader("otkl_dark.bmp", GENERIC_READ, FILE_SHARE_READ);
+        ASSERT_TRUE(reader.ok());
+        EXPECT_EQ(LoadError(bitmap, "otkl_dark.bmp"), "");
+        ExpectPixels(bitmap, 80, 21, Gradient);
+    }
+    // Nothing of the loader's is left open: the file can be opened exclusively for writing.
+    const OpenFile exclusive("otkl_dark.bmp", GENERIC_READ | GENERIC_WRITE, 0);
+    EXPECT_TRUE(exclusive.ok());
+}
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace vetrel::platform

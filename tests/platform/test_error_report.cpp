@@ -40,6 +40,10 @@ const TitleCase kTitles[] = {
     {"LetterOutsideTheBasicPlane", "\xf0\x90\x90\x80\xf0\x90\x90\x80X",
      "\xf0\x90\x90\x80\xf0\x90\x90\xa8x"},
     {"OnlyAnExtension", "/usr/bin/.hidden", ""},
+#ifdef _WIN32
+    {"WindowsPath", "C:\\Program Files\\Vetrel\\vetrel.exe", "vetrel"},
+    {"WindowsPathUpperCase", "C:\\VETREL\\VETREL.EXE", "Vetrel"},
+#endif
     {"Empty", "", ""},
 };
 

@@ -2,6 +2,13 @@
 
 #include <QLocale>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -96,6 +103,30 @@ TEST(FloatToStr, CLocaleUsesThePoint) {
     EXPECT_EQ(FloatToStr(-24.75), QStringLiteral("-24.75"));
     QLocale::setDefault(saved);
 }
+
+#ifdef _WIN32
+// The readouts follow the regional settings as the user changes them, without a restart; a
+// locale the program chose itself (as vetrel-lab does) wins over them.
+TEST(FloatToStr, FollowsTheWindowsRegionalDecimalSeparator) {
+    wchar_t saved[8] = {};
+    ASSERT_GT(::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, saved, 8), 0);
+    const QLocale savedDefault;
+    QLocale::setDefault(QLocale::system());
+    struct Row {
+        const wchar_t* separator;
+        const char* expected;
+    };
+    for (const Row& row : {Row{L",", "1,0335"}, Row{L".", "1.0335"}, Row{L"::", "1::0335"}}) {
+        SCOPED_TRACE(row.expected);
+        ASSERT_TRUE(::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, row.separator));
+        EXPECT_EQ(FloatToStr(1.0335), QString::fromLatin1(row.expected));
+    }
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    EXPECT_EQ(FloatToStr(2.5), QStringLiteral("2,5"));
+    ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved);
+    QLocale::setDefault(savedDefault);
+}
+#endif
 
 }  // namespace
 }  // namespace vetrel::platform

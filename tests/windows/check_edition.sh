@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# The Windows edition end to end, under Wine on private X servers:
+#   tests/windows/check_edition.sh WINDOWS_BUILD LINUX_BUILD
+# The installer runs silently into a temporary folder; the installed vetrel.exe is started from
+# its Start-menu shortcut; after the same clicks its window is compared with the Linux build's
+# (the diagram with the picture buttons and the oscilloscope, pixel for pixel); without
+# sinus_light.bmp its error box is shown; vetrel-lab.exe snr prints what the Linux vetrel-lab
+# prints; the uninstaller removes it all. Screenshots are left in WINDOWS_BUILD/windows-check.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+win_build="$(cd "$1" && pwd)"
+linux_build="$(cd "$2" && pwd)"
+version="$(sed -n 's/^project(Vetrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+setup="$win_build/vetrel-$version-setup.exe"
+out="$win_build/windows-check"
+rm -rf "$out" && mkdir -p "$out"
+screens() { python3 "$here/screens.py" "$@"; }
+
+tmp="$(mktemp -d /tmp/vetrel-windows-XXXXXX)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  WINEPREFIX="$tmp/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Wine keeps its shell folders and menu entries in the home folder: a private one.
+export HOME="$tmp/home"
+mkdir -p "$HOME"
+"$root/tools/windows/wine-prefix" "$tmp/wine"
+export WINEPREFIX="$tmp/wine" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+wine=/usr/lib/wine/wine64
+windows_path() { echo "Z:${1//\//\\}"; }
+
+start_x() { # prints the display number of a new private X server
+  local fifo="$tmp/display.$RANDOM"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+  pids+=($!)
+  local n=""
+  for _ in $(seq 100); do
+    n="$(cat "$fifo" 2>/dev/null || true)"
+    [ -n "$n" ] && break
+    sleep 0.1
+  done
+  [ -n "$n" ] || fail "Xvfb did not start"
+  echo "$n"
+}
+wait_window() { # DISPLAY NAME: the id of the visible window titled exactly NAME
+  for _ in $(seq 600); do
+    for w in $(DISPLAY=":$1" xdotool search --onlyvisible --name "$2" 2>/dev/null); do
+      if [ "$(DISPLAY=":$1" xdotool getwindowname "$w")" = "$2" ]; then
+        echo "$w"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  fail "no window \"$2\" appeared"
+}
+shot() { DISPLAY=":$1" import -window "$2" "$3"; }
+# Takes screenshots until two in a row are the same (the refresh ticks every 200 ms).
+settled_shot() { # DISPLAY WINDOW FILE
+  local previous="$tmp/previous.png"
+  shot "$1" "$2" "$previous"
+  for _ in $(seq 100); do
+    sleep 0.3
+    shot "$1" "$2" "$3"
+    if compare -metric AE "$previous" "$3" null: 2>/dev/null; then
+      return 0
+    fi
+    cp "$3" "$previous"
+  done
+  fail "the window never settled"
+}
+click() { # DISPLAY WINDOW TOP X Y: a click at content coordinates
+  DISPLAY=":$1" xdotool mousemove --window "$2" "$4" "$(($3 + $5))" click 1
+}
+
+echo "== the installer, silently, for the current user"
+display="$(start_x)"
+installed="$tmp/installed"
+DISPLAY=":$display" "$wine" "$setup" /S /CurrentUser "/D=$(windows_path "$installed")"
+for f in vetrel.exe vetrel-lab.exe uninstall.exe LICENSE.txt README.txt sinus_light.bmp \
+         genshum_gray.bmp otkl_light.bmp; do
+  [ -f "$installed/$f" ] || fail "$f is not installed"
+done
+[ "$(ls "$installed"/*.bmp | wc -l)" -eq 17 ] || fail "not seventeen pictures installed"
+menu_lnk="$(find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Vetrel.lnk' | head -1)"
+desktop_lnk="$(find "$WINEPREFIX/drive_c/users" -path '*Desktop/Vetrel.lnk' | head -1)"
+[ -n "$menu_lnk" ] || fail "no Start-menu shortcut"
+[ -n "$desktop_lnk" ] || fail "no desktop shortcut"
+for lnk in "$menu_lnk" "$desktop_lnk"; do
+  work_dir="$(screens lnk-dir "$lnk")"
+  [ "${work_dir,,}" = "$(windows_path "$installed")" ] || [ "${work_dir,,}" = "$(windows_path "$installed" | tr 'A-Z' 'a-z')" ] \
+    || fail "the shortcut starts in $work_dir"
+done
+echo "installed, shortcuts start in the pictures' folder"
+
+echo "== vetrel.exe from its shortcut, and the Linux build, after the same clicks"
+DISPLAY=":$display" "$wine" start /unix "$menu_lnk"
+win_window="$(wait_window "$display" Vetrel)"
+linux_display="$(start_x)"
+(cd "$root/pictures" && DISPLAY=":$linux_display" QT_QPA_PLATFORM=xcb exec "$linux_build/panel/vetrel") &
+pids+=($!)
+linux_window="$(wait_window "$linux_display" Vetrel)"
+settled_shot "$display" "$win_window" "$out/windows-start.png"
+settled_shot "$linux_display" "$linux_window" "$out/linux-start.png"
+win_top="$(screens top "$out/windows-start.png")"
+linux_top="$(screens top "$out/linux-start.png")"
+screens compare "$out/linux-start.png" "$linux_top" "$out/windows-start.png" "$win_top" "$out" \
+  || fail "the windows differ at start (see $out)"
+# The radio pulse, then the compressor: pictures lit, dimmed and greyed, a settling trace.
+for target in "$display $win_window $win_top" "$linux_display $linux_window $linux_top"; do
+  set -- $target
+  click "$1" "$2" "$3" 82 178
+  click "$1" "$2" "$3" 252 86
+done
+settled_shot "$display" "$win_window" "$out/windows-clicked.png"
+settled_shot "$linux_display" "$linux_window" "$out/linux-clicked.png"
+screens compare "$out/linux-clicked.png" "$linux_top" "$out/windows-clicked.png" "$win_top" "$out" \
+  || fail "the windows differ after the clicks (see $out)"
+# The sine button lit at start and dim after the clicks: the pictures were read from the
+# shortcut's working folder.
+screens box "$out/windows-start.png" "$win_top" "$root/pictures/diagram.bmp" 34 122 \
+  && fail "the sine button is not lit at start"
+DISPLAY=":$display" xdotool windowclose "$win_window" 2>/dev/null || true
+DISPLAY=":$display" "$wine" cmd /c "taskkill /f /im vetrel.exe" >/dev/null 2>&1 || true
+
+echo "== the error box without sinus_light.bmp"
+cp -r "$installed" "$tmp/no-sine"
+rm "$tmp/no-sine/sinus_light.bmp"
+(cd "$tmp/no-sine" && DISPLAY=":$display" exec "$wine" vetrel.exe) &
+pids+=($!)
+box_window="$(wait_window "$display" vetrel)"
+settled_shot "$display" "$box_window" "$out/windows-error-box.png"
+DISPLAY=":$display" xdotool key --window "$box_window" Return
+main_window="$(wait_window "$display" Vetrel)"
+settled_shot "$display" "$main_window" "$out/windows-no-sine.png"
+top="$(screens top "$out/windows-no-sine.png")"
+screens box "$out/windows-no-sine.png" "$top" "$root/pictures/diagram.bmp" 34 122 \
+  || fail "the sine button has a picture although its file is missing"
+DISPLAY=":$display" "$wine" cmd /c "taskkill /f /im vetrel.exe" >/dev/null 2>&1 || true
+
+echo "== vetrel-lab.exe snr against the Linux vetrel-lab"
+for args in "snr" "snr --level 10"; do
+  # shellcheck disable=SC2086
+  "$wine" "$installed/vetrel-lab.exe" $args | tr -d '\r' > "$out/lab-windows.txt"
+  # shellcheck disable=SC2086
+  "$linux_build/lab/vetrel-lab" $args > "$out/lab-linux.txt"
+  diff -u "$out/lab-linux.txt" "$out/lab-windows.txt" || fail "vetrel-lab $args differs"
+  grep -q "Выигрыш" "$out/lab-windows.txt" || fail "vetrel-lab $args printed no gain"
+done
+echo "same figures"
+
+echo "== the uninstaller"
+"$wine" "$installed/uninstall.exe" /S "_?=$(windows_path "$installed")"
+for f in vetrel.exe vetrel-lab.exe sinus_light.bmp README.txt; do
+  [ ! -e "$installed/$f" ] || fail "$f is left after uninstalling"
+done
+[ ! -e "$menu_lnk" ] || fail "the Start-menu shortcut is left"
+echo "PASS: the Windows edition installs, runs as the Linux build does, and uninstalls"
