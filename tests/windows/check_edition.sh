@@ -25,7 +25,11 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  find -L "$WINEPREFIX/drive_c/users" -name '*.lnk' >&2 2>/dev/null || true
+  exit 1
+}
 
 # Wine keeps its shell folders and menu entries in the home folder: a private one.
 export HOME="$tmp/home"
@@ -36,18 +40,17 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64
 windows_path() { echo "Z:${1//\//\\}"; }
 
-start_x() { # prints the display number of a new private X server
+start_x() { # sets $x_display to the display number of a new private X server
   local fifo="$tmp/display.$RANDOM"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   pids+=($!)
-  local n=""
+  x_display=""
   for _ in $(seq 100); do
-    n="$(cat "$fifo" 2>/dev/null || true)"
-    [ -n "$n" ] && break
+    x_display="$(cat "$fifo" 2>/dev/null || true)"
+    [ -n "$x_display" ] && return 0
     sleep 0.1
   done
-  [ -n "$n" ] || fail "Xvfb did not start"
-  echo "$n"
+  fail "Xvfb did not start"
 }
 wait_window() { # DISPLAY NAME: the id of the visible window titled exactly NAME
   for _ in $(seq 600); do
@@ -81,7 +84,8 @@ click() { # DISPLAY WINDOW TOP X Y: a click at content coordinates
 }
 
 echo "== the installer, silently, for the current user"
-display="$(start_x)"
+start_x
+display="$x_display"
 installed="$tmp/installed"
 DISPLAY=":$display" "$wine" "$setup" /S /CurrentUser "/D=$(windows_path "$installed")"
 for f in vetrel.exe vetrel-lab.exe uninstall.exe LICENSE.txt README.txt sinus_light.bmp \
@@ -89,8 +93,8 @@ for f in vetrel.exe vetrel-lab.exe uninstall.exe LICENSE.txt README.txt sinus_li
   [ -f "$installed/$f" ] || fail "$f is not installed"
 done
 [ "$(ls "$installed"/*.bmp | wc -l)" -eq 17 ] || fail "not seventeen pictures installed"
-menu_lnk="$(find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Vetrel.lnk' | head -1)"
-desktop_lnk="$(find "$WINEPREFIX/drive_c/users" -path '*Desktop/Vetrel.lnk' | head -1)"
+menu_lnk="$(find -L "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Vetrel.lnk' | head -1)"
+desktop_lnk="$(find -L "$WINEPREFIX/drive_c/users" -path '*Desktop/Vetrel.lnk' | head -1)"
 [ -n "$menu_lnk" ] || fail "no Start-menu shortcut"
 [ -n "$desktop_lnk" ] || fail "no desktop shortcut"
 for lnk in "$menu_lnk" "$desktop_lnk"; do
@@ -103,7 +107,8 @@ echo "installed, shortcuts start in the pictures' folder"
 echo "== vetrel.exe from its shortcut, and the Linux build, after the same clicks"
 DISPLAY=":$display" "$wine" start /unix "$menu_lnk"
 win_window="$(wait_window "$display" Vetrel)"
-linux_display="$(start_x)"
+start_x
+linux_display="$x_display"
 (cd "$root/pictures" && DISPLAY=":$linux_display" QT_QPA_PLATFORM=xcb exec "$linux_build/panel/vetrel") &
 pids+=($!)
 linux_window="$(wait_window "$linux_display" Vetrel)"
