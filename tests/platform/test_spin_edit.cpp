@@ -92,6 +92,11 @@ protected:
         ASSERT_TRUE(spin->hasFocus());
     }
     void Type(const QString& keys) { QTest::keyClicks(spin, keys); }
+    // Lays the spin edit out as `layout`, shows the window and gives the spin edit the focus.
+    void FocusLaidOut(Layout layout) {
+        LayOut(*spin, layout);
+        ShowAndFocus();
+    }
     // Lays the spin edit out as `layout`, empties it, focuses it and types `keys` into it.
     void TypeIntoEmpty(Layout layout, const QString& keys) {
         LayOut(*spin, layout);
@@ -210,8 +215,7 @@ TEST_F(SpinEditTest, EnterIsRefusedWithABeepAndClampsNothing) {
 }
 
 TEST_F(SpinEditTest, PastingMustBeOfAcceptedCharacters) {
-    LayOut(*spin, Layout::Level);
-    ShowAndFocus();
+    FocusLaidOut(Layout::Level);
     QGuiApplication::clipboard()->setText(QStringLiteral("-7"));
     spin->selectAll();
     QTest::keyClick(spin, Qt::Key_V, Qt::ControlModifier);
@@ -334,8 +338,7 @@ const StepCase kSteps[] = {
 class SpinEditSteps : public SpinEditTest, public ::testing::WithParamInterface<StepCase> {
 protected:
     void Prepare() {
-        LayOut(*spin, GetParam().layout);
-        ShowAndFocus();
+        FocusLaidOut(GetParam().layout);
         spin->setText(QString::fromUtf8(GetParam().from));
     }
 };
@@ -356,8 +359,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, SpinEditSteps, ::testing::ValuesIn(kSteps),
                          vetrel::testing::RowName());
 
 TEST_F(SpinEditTest, HoldingAnArrowButtonRepeats) {
-    LayOut(*spin, Layout::Level);
-    ShowAndFocus();
+    FocusLaidOut(Layout::Level);
     const QPoint down = ArrowRect(*spin, QStyle::SC_SpinBoxDown).center();
     QTest::mousePress(spin, Qt::LeftButton, {}, down);
     EXPECT_EQ(spin->value(), -1);
@@ -366,8 +368,7 @@ TEST_F(SpinEditTest, HoldingAnArrowButtonRepeats) {
 }
 
 TEST_F(SpinEditTest, PageKeysAndTheWheelDoNotStep) {
-    LayOut(*spin, Layout::Level);
-    ShowAndFocus();
+    FocusLaidOut(Layout::Level);
     QTest::keyClick(spin, Qt::Key_PageUp);
     QTest::keyClick(spin, Qt::Key_PageDown);
     const QPointF at(5, 5);
@@ -381,8 +382,7 @@ TEST_F(SpinEditTest, PageKeysAndTheWheelDoNotStep) {
 // --- Change notification ---------------------------------------------------------------------
 
 TEST_F(SpinEditTest, ChangedOnEveryChangeOfTheTextOnly) {
-    LayOut(*spin, Layout::Frequency);
-    ShowAndFocus();
+    FocusLaidOut(Layout::Frequency);
     QSignalSpy changes(spin, &TSpinEdit::changed);
 
     spin->setText(QString());
@@ -412,8 +412,7 @@ TEST_F(SpinEditTest, ChangedOnEveryChangeOfTheTextOnly) {
 // --- Editor disabled, control disabled -------------------------------------------------------
 
 TEST_F(SpinEditTest, EditorOffRefusesTypingDeletingPastingAndCutting) {
-    LayOut(*spin, Layout::Threshold);
-    ShowAndFocus();
+    FocusLaidOut(Layout::Threshold);
     QGuiApplication::clipboard()->setText(QStringLiteral("7"));
     QSignalSpy changes(spin, &TSpinEdit::changed);
 
@@ -457,8 +456,7 @@ TEST(SpinEdit, EditorOffLooksAsUsual) {
 }
 
 TEST_F(SpinEditTest, DisabledTakesNoInputAndIsSkippedByTab) {
-    LayOut(*spin, Layout::Level);
-    ShowAndFocus();
+    FocusLaidOut(Layout::Level);
     spin->setEnabled(false);
     before->setFocus();
     ASSERT_TRUE(before->hasFocus());
