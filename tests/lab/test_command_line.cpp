@@ -75,6 +75,14 @@ TEST_F(CommandLineTest, CommandsWriteTheirFiles) {
     ASSERT_EQ(png.status, 0) << png.err.toStdString();
     EXPECT_EQ(QImage(dir_.filePath("ex.png")).size(), QSize(800, 560));
 
+    // --annotate is a switch: the word after it is the next option, and the picture may be SVG.
+    const ProgramRun annotated =
+        RunLabProgram({"scope", "--annotate", "--output", "scope.svg"}, dir_.path());
+    ASSERT_EQ(annotated.status, 0) << annotated.err.toStdString();
+    QFile svg(dir_.filePath("scope.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(svg.readAll().contains("<svg"));
+
     const ProgramRun timing = RunLabProgram({"timing", "--device", "compressor", "--level", "0"});
     ASSERT_EQ(timing.status, 0) << timing.err.toStdString();
     EXPECT_TRUE(timing.out.contains("время срабатывания: 0.2768 мс"));
