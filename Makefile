@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two entry points: `make run` builds and starts the bench, `make test` builds and runs every test.
 # Both first install the Debian packages they need (tools/packages/run.txt; test.txt as well for
 # the tests and benchmarks).

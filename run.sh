@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and starts the bench. Installs the Debian packages it lacks first (make included), so a
 # fresh Debian 12 machine needs nothing else. Extra arguments are passed to make (BUILD_DIR=...).
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for start-up and memory: a bare Qt program showing a 769 x 330 window with a
 // two-entry menu bar, then exiting (or after as many 200 ms ticks as its argument asks).
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vetrel-lab's two heavy cases: an amplitude characteristic of 1,000 levels (table, CSV and
 // both plots) and the oscilloscope's picture at every combination of the panel's switches and
 // track bars (6 devices x 3 signals x 2 noise settings x 5 time bases x 3 sensitivities = 540).

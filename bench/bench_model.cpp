@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One redraw's trace synthesis on the 273 x 193 screen beside a floor that makes only the
 // transcendental calls a redraw needs (one sine and two exponentials per column). Each
 // iteration times the floor and the synthesis back to back, so that a busy machine slows both

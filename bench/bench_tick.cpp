@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One whole tick of the refresh cycle on the offscreen platform: reading the controls, the
 // levels, the two captions, the oscilloscope's redraw and the widget's repaint.
 #include <QApplication>

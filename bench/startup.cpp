@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start-up, up to the main window shown with all its controls and its two lit
 // pictures, then an exit; or, with a number of ticks as its argument, that many ticks first
 // (for the peak memory while it ticks). Timed against bare_window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the Windows bitmap decoder. Any outcome other than a decoded picture
 // of a sane size or the "not valid" error is a finding: a crash, a sanitizer report, a hang or
 // another exception.

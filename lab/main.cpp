@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vetrel-lab: the bench's characteristics, oscillograms and measurements from the command line.
 #include <QGuiApplication>
 #include <QTextStream>

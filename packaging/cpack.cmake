@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package (make deb, which builds it with Debian's hardened flags; or cpack -G DEB in
 # any build folder): both programs, the launcher, the pictures, desktop entry, icons, metainfo,
 # manual pages, copyright and changelog below /usr. The library dependencies come from

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes and installs the two ways in: the launcher `vetrel` on the PATH and the desktop entry,
 # for the prefix being installed to. Runs inside the install script, where CMAKE_INSTALL_PREFIX
 # is this installation's prefix (cmake --install --prefix, or the package's /usr); DESTDIR only

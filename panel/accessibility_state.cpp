@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "panel/accessibility_state.h"
 
 #include "model/bench_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vetrel-pictures OUTPUT_DIR: draws the block diagram (diagram.bmp) and the seventeen button
 // pictures into OUTPUT_DIR, and the program's icon at every size into OUTPUT_DIR/icons
 // (vetrel_16.png ... and the scalable vetrel.svg). The output depends only on the font files and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vetrel-lab characteristic: the amplitude characteristic as a table, CSV and a plot.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vetrel-lab scope: the oscilloscope's screen after a number of redraws, and its points.
 #include "lab/commands/command.h"
 #include "lab/scope.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vetrel-lab snr: the compander system's gain in signal-to-noise ratio.
 #include "lab/commands/command.h"
 #include "lab/snr.h"

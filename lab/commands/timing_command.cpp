@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vetrel-lab timing: attack and recovery times of the inertial regulators.
 #include "lab/commands/command.h"
 #include "lab/timing.h"

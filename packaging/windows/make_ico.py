@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Packs PNG pictures into one Windows icon file (PNG-compressed entries, read by Windows Vista
 and later and by windres): make_ico.py OUT.ico IN.png..."""
 import struct

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Windows edition's zip and installer from the built programs; run by the
 # windows-package target as a script (cmake -P) with:
 #   VERSION, SOURCE_DIR, OUT_DIR, VETREL_EXE, LAB_EXE, STRIP, MAKENSIS, ICON, QT_TRANSLATIONS

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows edition, cross-built with MinGW-w64 against a static Qt
 # (tools/windows/build-qt, tools/windows/mingw-w64-x86_64.cmake; `make windows`).
 

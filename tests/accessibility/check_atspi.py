@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the main window as a screen reader does, through AT-SPI.
 
 check_atspi.py PROGRAM PICTURES_DIR [--timeout SECONDS]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // main() of the window-manager tests: each run starts its own X server, with openbox or with no
 // window manager (--window-manager=openbox|none), and runs the tests on Qt's xcb platform there.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three windows on a real X server: placed by their outer sizes from the frame they really
 // get, shown where they stay, and minimised and restored as a window manager (openbox) does it.
 // The Placement cases run with openbox and with no window manager at all (zero frames); the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every text of the three windows shows whole in the box the layout gives it, in the fonts that
 // the program really gets on this system (after the platform's substitutes for fonts it lacks).
 #include <QFontInfo>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check_deb.sh DEB APP_ID VERSION ROOT: reads a Debian package back: its control data (name,
 # version, architecture, the libraries and fonts it depends on), its files (exactly an
 # installation's, below /usr, owned by root), the programs hardened as Debian builds them and

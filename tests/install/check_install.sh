@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check_install.sh BUILD_DIR APP_ID: installs the build into a fresh temporary prefix (its name
 # has a blank and a quote, so the desktop entry and the launcher must quote), checks the files,
 # validates the desktop entry and the metainfo, and checks the launcher's folder and arguments.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers shared by the installation checks. Sourced; `fail` ends the check.
 
 fail() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The amplitude characteristic: the bench's steady levels per generator level, and the table,
 // CSV and plot made of them.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real vetrel-lab: help, version, numbers whatever the locale, and bad usage.
 #include <QDir>
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What vetrel-lab leaves behind for every kind of output target, and a standard output that
 // cannot be written.
 #include <QDir>

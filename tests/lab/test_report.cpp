@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answer key: the measurements of items 3.1 to 3.4 as the PDF's text shows them, the same
 // content as HTML with its pictures inside, and the title block.
 #include <QDir>

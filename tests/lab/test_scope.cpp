@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The oscillogram: pixel for pixel the main window's screen after the same ticks.
 #include <QDir>
 #include <QFile>

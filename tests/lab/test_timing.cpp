@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Attack and recovery times from the bench's envelope at the radio pulse.
 //
 // Hand derivation, at 0.5 ms per division: a column lasts 0.5 / (271 / 6) = 3 / 271 ms, and

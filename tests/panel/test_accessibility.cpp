@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What assistive technology reads of the main window: every control's name, role and
 // description, the readouts' current text, the picture buttons' checked states, and a press
 // through the accessibility interface.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the main window's layout and properties, and closing.
 #include <QAction>
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The oscilloscope screen: colour, graticule and trace, pixel for pixel.
 #include <algorithm>
 

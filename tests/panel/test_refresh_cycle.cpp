@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The refresh cycle: what a tick reads from the panel and what the two readouts show.
 #include <QLabel>
 

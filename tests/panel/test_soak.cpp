@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many ticks through every setting: nothing fails, nothing grows.
 #include <QFile>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diagram's switches: what each click does to the bench, the pictures and the hints, and
 // what a missing picture leaves behind.
 #include <QFile>

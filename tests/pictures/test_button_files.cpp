@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seventeen button picture files: each a classic 80 x 21, 24-bit Windows bitmap that the
 // platform's loader reads, carrying the label of the diagram box under its button, in a lit, a
 // dim and (the noise generator only) a grey look that are plainly told apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block diagram as compiled into the program: its colours, its eleven boxes with their
 // labels, every line, bus, arrowhead and junction dot of the element table, and the empty areas
 // where the window's controls lie over it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's icon as committed for the desktop's icon theme, and the copy compiled into the
 // program for its windows.
 #include <QDir>

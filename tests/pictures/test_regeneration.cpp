@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vetrel-pictures redraws exactly the committed pictures: run into a fresh directory, it writes
 // the same eighteen bitmaps and the same icons (seven sizes and the scalable one), byte for byte.
 #include <QDir>

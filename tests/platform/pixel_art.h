@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Pictures written as rows of characters, one character a pixel, for tests that compare pixels

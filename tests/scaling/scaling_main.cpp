@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // main() for the scaled-screen tests. The screen scale must be set before the QApplication
 // exists, so each factor is a run of its own: the program takes --scale=F (F as for
 // QT_SCALE_FACTOR) and otherwise works as tests/support/qt_test_main.cpp: offscreen, 96 dpi.

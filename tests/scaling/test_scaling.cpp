@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a scaled screen: it grows by the factor as a whole, and the pictures (the
 // diagram, the buttons over its boxes, the oscilloscope) are the scale-1 pictures enlarged pixel
 // for pixel by one rule, each logical pixel of the window a block of device pixels whichever

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Qt's text in GoogleTest's messages: a failing comparison of QStrings shows the text in quotes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Naming the rows of a table of test cases. A row is any struct with a `name` member (a C string

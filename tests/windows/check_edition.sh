@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows edition end to end, under Wine on private X servers:
 #   tests/windows/check_edition.sh WINDOWS_BUILD LINUX_BUILD
 # The installer runs silently into a temporary folder; the installed vetrel.exe is started from

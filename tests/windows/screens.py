@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Helpers of the Windows edition's end-to-end check (check_edition.sh), on screenshots of the
 main window taken with ImageMagick's import and shortcuts written by the installer.
 

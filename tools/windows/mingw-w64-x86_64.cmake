@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (POSIX threads, for std::thread and
 # the C++ runtime's mutexes). Used for the static Qt and for the program itself.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The toolchain of the Windows programs: the MinGW-w64 one the static Qt was built with, and that
 # Qt's prefix (tools/windows/build-qt --print-prefix), given as VETREL_WINDOWS_QT.
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64.cmake)
