@@ -10,14 +10,15 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/windows/wine-run -
 add_link_options(-static -static-libgcc -static-libstdc++)
 
 # The program's icon in its executable (the task bar, the shortcuts, the installer).
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The system's Python (a Python of one's own first on PATH would do too, but need not exist).
+find_program(VETREL_PYTHON3 python3 HINTS /usr/bin NO_CACHE REQUIRED)
 set(VETREL_WINDOWS_ICON ${CMAKE_BINARY_DIR}/packaging/windows/vetrel.ico)
 set(icon_pngs)
 foreach(size 16 24 32 48 64 128 256)
     list(APPEND icon_pngs ${PROJECT_SOURCE_DIR}/pictures/icons/vetrel_${size}.png)
 endforeach()
 add_custom_command(OUTPUT ${VETREL_WINDOWS_ICON}
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/make_ico.py ${VETREL_WINDOWS_ICON}
+    COMMAND ${VETREL_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/make_ico.py ${VETREL_WINDOWS_ICON}
             ${icon_pngs}
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_ico.py ${icon_pngs}
     VERBATIM)

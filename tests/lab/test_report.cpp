@@ -64,6 +64,9 @@ const char* const kAtZero[] = {
 };
 
 TEST_F(ReportTest, ThePdfStatesEveryItemsFiguresAndDefinitions) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the PDF is read with poppler's tools, which run on Linux only";
+#endif
     const ProgramRun run = RunLabProgram(
         {"report", "--output", "key.pdf", "--group", "РТ-31", "--student", "Иванов И."},
         dir_.path());

@@ -331,8 +331,13 @@ TEST_F(AboutBox, KeysAndTheCloseBoxSetTheModalResult) {
         int expected;
     };
     // Keys go through the window system to the focused control, as a real key press does.
+    // A key that ends the modal loop does so inside QTest's own processEvents(); on Windows that
+    // nested call takes the loop's wake-up, so a posted event lets the loop see that it ended.
     const auto press = [](Qt::Key key) {
-        return [key](TAboutBox& b) { QTest::keyClick(b.windowHandle(), key); };
+        return [key](TAboutBox& b) {
+            QTest::keyClick(b.windowHandle(), key);
+            QCoreApplication::postEvent(&b, new QEvent(QEvent::User));
+        };
     };
     const Row rows[] = {
         {"Enter", press(Qt::Key_Enter), TAboutBox::mrOk},
