@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; The Windows installer of Vetrel. makensis is run by the build (packaging/windows/package.cmake)
 ; with VERSION, STAGE (the folder of the files to install), ICON, UNINSTALL_LIST (the Delete lines
 ; of the staged files) and OUTFILE defined.
