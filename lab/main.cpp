@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// CommandLineToArgvW
+#include <shellapi.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -66,11 +68,25 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
 
-    // File names are the bytes as given, valid UTF-8 or not.
     QList<QByteArray> arguments;
+#ifdef Q_OS_WIN
+    // argv holds the words in the ANSI code page, which loses every letter outside it (Cyrillic
+    // under a Western code page); the wide command line holds them all, passed on as UTF-8.
+    Q_UNUSED(argv);
+    int wordCount = 0;
+    if (LPWSTR* words = ::CommandLineToArgvW(::GetCommandLineW(), &wordCount)) {
+        for (int i = 1; i < wordCount; ++i) {
+            arguments << QString::fromWCharArray(words[i]).toUtf8();
+        }
+        ::LocalFree(words);
+    }
+    Q_UNUSED(argc);
+#else
+    // File names are the bytes as given, valid UTF-8 or not.
     for (int i = 1; i < argc; ++i) {
         arguments << QByteArray(argv[i]);
     }
+#endif
     QTextStream err(stderr);
     const int status = vetrel::lab::RunLab(arguments, {1, outClosed}, err);
     err.flush();

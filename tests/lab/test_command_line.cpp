@@ -71,6 +71,13 @@ TEST_F(CommandLineTest, CommandsWriteTheirFiles) {
     EXPECT_EQ(records[21], "0,-7.5,-9,0.3268\r");
     EXPECT_TRUE(QFile::exists(dir_.filePath("ou.svg")));
 
+    // A name in letters of several alphabets is the file's name, whatever the system's code page.
+    const QString name = QStringLiteral("характеристика Ω.csv");
+    const ProgramRun named =
+        RunLabProgram({"characteristic", "--device", "limiter", "--csv", name}, dir_.path());
+    ASSERT_EQ(named.status, 0) << named.err.toStdString();
+    EXPECT_TRUE(QFile::exists(dir_.filePath(name)));
+
     const ProgramRun png =
         RunLabProgram({"characteristic", "--device", "expander", "--plot", "ex.png"}, dir_.path());
     ASSERT_EQ(png.status, 0) << png.err.toStdString();
