@@ -7,9 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lab/characteristic.h"
-#include "lab/plot.h"
-#include "lab/scope.h"
+#include "lab/figures/plot.h"
+#include "lab/measurements/characteristic.h"
+#include "lab/measurements/scope.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-#include "lab/cli.h"
+#include "lab/commands/cli.h"
 
 namespace {
 

@@ -2,10 +2,11 @@
 // vetrel-lab characteristic: the amplitude characteristic as a table, CSV and a plot.
 #include <algorithm>
 
-#include "lab/characteristic.h"
 #include "lab/commands/command.h"
-#include "lab/csv.h"
-#include "lab/plot.h"
+#include "lab/commands/values.h"
+#include "lab/common/csv.h"
+#include "lab/figures/plot.h"
+#include "lab/measurements/characteristic.h"
 
 namespace vetrel::lab {
 

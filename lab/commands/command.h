@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "lab/options.h"
-#include "lab/output.h"
+#include "lab/commands/options.h"
+#include "lab/outputs/outputs.h"
 #include "model/bench_state.h"
 
 namespace vetrel::lab {

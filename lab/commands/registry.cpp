@@ -2,7 +2,8 @@
 #include <QStringLiteral>
 
 #include "lab/commands/command.h"
-#include "lab/settings.h"
+#include "lab/commands/values.h"
+#include "lab/measurements/settings.h"
 
 namespace vetrel::lab {
 

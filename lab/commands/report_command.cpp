@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vetrel-lab report: the exercise's answer key as a handout, PDF or HTML.
 #include "lab/commands/command.h"
-#include "lab/report.h"
+#include "lab/report/report.h"
 
 namespace vetrel::lab {
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vetrel-lab scope: the oscilloscope's screen after a number of redraws, and its points.
 #include "lab/commands/command.h"
-#include "lab/scope.h"
+#include "lab/commands/values.h"
+#include "lab/figures/annotated_screen.h"
+#include "lab/measurements/scope.h"
 
 namespace vetrel::lab {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vetrel-lab snr: the compander system's gain in signal-to-noise ratio.
 #include "lab/commands/command.h"
-#include "lab/snr.h"
+#include "lab/measurements/snr.h"
 
 namespace vetrel::lab {
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vetrel-lab timing: attack and recovery times of the inertial regulators.
 #include "lab/commands/command.h"
-#include "lab/timing.h"
+#include "lab/commands/values.h"
+#include "lab/measurements/timing.h"
 
 namespace vetrel::lab {
 

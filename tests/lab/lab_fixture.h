@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lab/settings.h"
+#include "lab/measurements/settings.h"
 #include "panel/main_form.h"
 #include "ui_main_form.h"
 

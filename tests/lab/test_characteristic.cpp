@@ -7,9 +7,10 @@
 
 #include <cmath>
 
-#include "lab/characteristic.h"
-#include "lab/csv.h"
-#include "lab/plot.h"
+#include "lab/common/csv.h"
+#include "lab/common/error.h"
+#include "lab/figures/plot.h"
+#include "lab/measurements/characteristic.h"
 #include "tests/lab/lab_fixture.h"
 
 namespace vetrel::lab::testing {
@@ -136,7 +137,8 @@ TEST_F(CharacteristicTest, TableHasTitleHeaderAndOneLinePerLevel) {
     settings.threshold = -10;
     const QStringList lines =
         CharacteristicTable(BuildCharacteristic(settings, {0, -8, -30})).split('\n');
-    ASSERT_EQ(lines.size(), 6);  // title, header, three rows, and the empty rest after the last \n
+    ASSERT_EQ(lines.size(),
+              6);  // title, header, three rows, and the empty rest after the last \n
     EXPECT_EQ(lines[0], "Амплитудная характеристика: ограничитель уровня, порог -10 дБ; синус");
     EXPECT_TRUE(lines[1].startsWith("Уровень генератора, дБ"));
     EXPECT_EQ(lines[2].simplified(), "0 -7.5 -9 0.3268");

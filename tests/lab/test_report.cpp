@@ -9,8 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "lab/report.h"
-#include "lab/timing.h"
+#include "lab/measurements/timing.h"
+#include "lab/report/report.h"
 #include "platform/number_text.h"
 #include "tests/lab/lab_fixture.h"
 #include "tests/support/qt_printers.h"

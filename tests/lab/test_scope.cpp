@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "lab/scope.h"
+#include "lab/measurements/scope.h"
 #include "platform/color.h"
 #include "tests/lab/lab_fixture.h"
 

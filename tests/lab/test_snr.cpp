@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The compander system's gain in signal-to-noise ratio.
-#include "lab/snr.h"
+#include "lab/measurements/snr.h"
 #include "tests/lab/lab_fixture.h"
 
 namespace vetrel::lab::testing {

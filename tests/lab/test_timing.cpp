@@ -7,7 +7,7 @@
 // n - 1 columns later, n - 1 = ceil(ln(d1 / M) / -ln 0.9375), -ln 0.9375 = 0.0645385.
 #include <cmath>
 
-#include "lab/timing.h"
+#include "lab/measurements/timing.h"
 #include "tests/lab/lab_fixture.h"
 
 namespace vetrel::lab::testing {

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "lab/characteristic.h"
-#include "lab/scope.h"
-#include "lab/snr.h"
-#include "lab/timing.h"
+#include "lab/measurements/characteristic.h"
+#include "lab/measurements/scope.h"
+#include "lab/measurements/snr.h"
+#include "lab/measurements/timing.h"
 
 namespace vetrel::lab {
 

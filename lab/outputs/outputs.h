@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "lab/error.h"
-#include "lab/options.h"
+#include "lab/common/argument.h"
+#include "lab/common/error.h"
 
 namespace vetrel::lab {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lab/plot.h"
+#include "lab/figures/plot.h"
 
 #include <QColor>
 #include <QPointF>

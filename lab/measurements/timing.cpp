@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lab/timing.h"
+#include "lab/measurements/timing.h"
 
 #include <QStringList>
 
 #include <cmath>
 
-#include "lab/scope.h"
+#include "lab/measurements/scope.h"
 #include "model/trace.h"
 #include "platform/number_text.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "lab/settings.h"
+#include "lab/measurements/settings.h"
 #include "model/bench_state.h"
 
 namespace vetrel::lab {

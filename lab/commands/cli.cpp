@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lab/cli.h"
+#include "lab/commands/cli.h"
 
 #include <QLocale>
 

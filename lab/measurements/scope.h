@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lab/drawing.h"
-#include "lab/settings.h"
+#include "lab/measurements/settings.h"
 #include "model/bench_state.h"
 
 namespace vetrel::lab {
@@ -47,14 +46,6 @@ QByteArray PointsCsv(const ScopeShot& shot);
 // (48 rows each on the 193-row screen) times the volts per division.
 double PointVoltage(std::int32_t row, double voltsPerDiv);
 
-// The picture for a handout: the screen at twice its size, framed by the graticule's scales
-// (ms under the vertical lines, V beside the horizontal ones), the settings above it and the
-// readouts below; kAnnotatedSize units.
-constexpr QSize kAnnotatedSize(660, 570);
-void DrawAnnotatedScreen(Painter& painter, const BenchSettings& settings, int redraws,
-                         const ScopeShot& shot, const QString& title);
-QByteArray AnnotatedScreen(PictureFormat format, const BenchSettings& settings, int redraws,
-                           const ScopeShot& shot);
 // Device, signal with its level and frequency, threshold and noise generator, in one line.
 QString ScopeSettingsLine(const BenchSettings& settings);
 

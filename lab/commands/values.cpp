@@ -1,31 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lab/settings.h"
+#include "lab/commands/values.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "model/panel_readings.h"
+#include "lab/common/error.h"
 #include "platform/number_text.h"
 
 namespace vetrel::lab {
 
 namespace {
-
-struct DeviceName {
-    model::DeviceKind device;
-    const char* option;
-    const char* title;
-};
-
-// In the order of the block diagram's device column.
-const DeviceName kDevices[] = {
-    {model::dkLimiter, "limiter", "ограничитель уровня"},
-    {model::dkCompressor, "compressor", "сжиматель (компрессор)"},
-    {model::dkExpander, "expander", "расширитель (экспандер)"},
-    {model::dkPeakClipper, "clipper", "пикосрезатель"},
-    {model::dkCompander, "compander", "компандер"},
-    {model::dkOff, "off", "без регулятора"},
-};
 
 QString Quoted(const QString& value) {
     return QStringLiteral("«") + value + QStringLiteral("»");
@@ -42,66 +26,13 @@ QString Plain(double value) {
 
 }  // namespace
 
-model::BenchState StartBench(const BenchSettings& settings) {
-    model::BenchState bench{};
-    model::StartUpBench(bench, settings.threshold);
-    // What the clicks on the diagram's switches leave; the noise generator's level survives a
-    // change of device, so it may be on whatever the device.
-    bench.DeviceKind = settings.device;
-    bench.SignalMode = settings.signal;
-    bench.NoiseLevel = settings.noise ? model::kNoiseOn : model::kSilence;
-    return bench;
-}
-
-void ReadPanel(model::BenchState& bench, const BenchSettings& settings) {
-    model::ApplyPanelReadings(bench, settings.level, settings.frequency, settings.timeBasePosition,
-                              settings.sensitivityPosition);
-}
-
-double VoltsPerDivAt(int sensitivityPosition) {
-    model::BenchState scratch{};
-    model::StartUpBench(scratch, 0);
-    model::ApplyPanelReadings(scratch, 0, 0, 1, sensitivityPosition);
-    return scratch.VoltsPerDiv;
-}
-
-QString DeviceOptionName(model::DeviceKind device) {
-    for (const DeviceName& d : kDevices) {
-        if (d.device == device) {
-            return QString::fromUtf8(d.option);
-        }
-    }
-    return QString();
-}
-
-QString DeviceTitle(model::DeviceKind device) {
-    for (const DeviceName& d : kDevices) {
-        if (d.device == device) {
-            return QString::fromUtf8(d.title);
-        }
-    }
-    return QString();
-}
-
-QString SignalTitle(model::SignalMode signal) {
-    switch (signal) {
-        case model::smSine:
-            return QStringLiteral("синус");
-        case model::smRadioPulse:
-            return QStringLiteral("радиоимпульс");
-        case model::smOff:
-            return QStringLiteral("генератор выключен");
-    }
-    return QString();
-}
-
 model::DeviceKind ParseDevice(const QString& option, const QString& value) {
     QStringList names;
-    for (const DeviceName& d : kDevices) {
-        if (value == QLatin1String(d.option)) {
-            return d.device;
+    for (const model::DeviceKind device : Devices()) {
+        if (value == DeviceOptionName(device)) {
+            return device;
         }
-        names << QString::fromUtf8(d.option);
+        names << DeviceOptionName(device);
     }
     throw UsageError(QStringLiteral("неизвестное устройство ") + Given(option, value) +
                      QStringLiteral("; возможны: ") + names.join(QStringLiteral(", ")));

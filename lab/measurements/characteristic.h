@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lab/settings.h"
+#include "lab/measurements/settings.h"
 
 namespace vetrel::lab {
 

@@ -1,22 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lab/options.h"
+#include "lab/commands/options.h"
 
-#include "lab/error.h"
+#include "lab/common/error.h"
 
 namespace vetrel::lab {
-
-QList<Argument> Arguments(const QList<QByteArray>& raw) {
-    QList<Argument> arguments;
-    for (const QByteArray& word : raw) {
-#ifdef Q_OS_WIN
-        // Windows hands the words over as UTF-8 (from its wide command line).
-        arguments.push_back({word, QString::fromUtf8(word)});
-#else
-        arguments.push_back({word, QString::fromLocal8Bit(word)});
-#endif
-    }
-    return arguments;
-}
 
 Options::Options(QString command, std::vector<OptionSpec> specs)
     : command_(std::move(command)), specs_(std::move(specs)) {}

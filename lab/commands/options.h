@@ -8,15 +8,9 @@
 
 #include <vector>
 
-namespace vetrel::lab {
+#include "lab/common/argument.h"
 
-// One word of the command line: its bytes as the system passed them, which name files exactly
-// even when they are no valid UTF-8, and its text for parsing and messages.
-struct Argument {
-    QByteArray raw;
-    QString text;
-};
-QList<Argument> Arguments(const QList<QByteArray>& raw);
+namespace vetrel::lab {
 
 // An option of a command: its long name with the dashes ("--device") and whether it takes a
 // value, given as the next word or after "=" ("--device limiter", "--device=limiter").

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lab/drawing.h"
+#include "lab/figures/drawing.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -13,7 +13,7 @@
 
 #include <stdexcept>
 
-#include "lab/error.h"
+#include "lab/common/error.h"
 
 namespace vetrel::lab {
 

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "lab/characteristic.h"
-#include "lab/drawing.h"
+#include "lab/figures/drawing.h"
+#include "lab/measurements/characteristic.h"
 
 namespace vetrel::lab {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lab/characteristic.h"
+#include "lab/measurements/characteristic.h"
 
 #include <QStringList>
 
 #include <algorithm>
 
-#include "lab/csv.h"
+#include "lab/common/csv.h"
 #include "screen/readouts.h"
 
 namespace vetrel::lab {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lab/snr.h"
+#include "lab/measurements/snr.h"
 
 #include <cmath>
 
-#include "lab/settings.h"
+#include "lab/measurements/settings.h"
 #include "platform/number_text.h"
 #include "screen/readouts.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lab/output.h"
+#include "lab/outputs/outputs.h"
 
 #include <QDir>
 #include <QFileInfo>

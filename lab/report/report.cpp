@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lab/report.h"
+#include "lab/report/report.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -16,7 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "lab/plot.h"
+#include "lab/figures/annotated_screen.h"
+#include "lab/figures/plot.h"
 #include "platform/number_text.h"
 #include "screen/readouts.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "lab/csv.h"
+#include "lab/common/csv.h"
 
 namespace vetrel::lab {
 

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QTextStream>
 
-#include "lab/output.h"
+#include "lab/outputs/outputs.h"
 
 namespace vetrel::lab {
 
