@@ -64,6 +64,7 @@ cp -a "$prefix" "$moved"
 cat >"$moved/libexec/vetrel/vetrel" <<'STUB'
 #!/bin/sh
 { pwd -P; echo "$$"; printf '%s\n' "$@"; } >"$REPORT"
+echo "${XDG_RUNTIME_DIR-unset}" >"$REPORT.runtime"
 STUB
 mkdir "$tmp/links"
 ln -s "$moved/bin/vetrel" "$tmp/links/vetrel"
@@ -79,14 +80,43 @@ mapfile -t report <"$tmp/report"
 [ "$(printf '%s\n' "${report[@]:2}")" = "$(printf '%s\n' "${given[@]}")" ] ||
     fail "the launcher passed ${report[*]:2}"
 
+# The runtime folder the launcher hands on: the session's own; without one, a private folder of
+# the user's made in the temporary folder; never one that is not private or not the user's own.
+# launched_runtime TMPDIR [VAR=VALUE]: what the program got as XDG_RUNTIME_DIR.
+launched_runtime() {
+    local dir=$1
+    shift
+    (cd /tmp && exec env -u XDG_RUNTIME_DIR TMPDIR="$dir" REPORT="$tmp/report" "$@" \
+        "$tmp/links/vetrel") || fail "the launcher failed"
+    cat "$tmp/report.runtime"
+}
+user=$(id -un)
+[ "$(launched_runtime "$tmp" XDG_RUNTIME_DIR=/run/user/4242)" = /run/user/4242 ] ||
+    fail "the launcher did not pass on the session's runtime folder"
+mkdir "$tmp/fresh"
+[ "$(launched_runtime "$tmp/fresh")" = "$tmp/fresh/runtime-$user" ] ||
+    fail "without a runtime folder the launcher made none in TMPDIR"
+[ "$(stat -c %a "$tmp/fresh/runtime-$user")" = 700 ] || fail "the runtime folder made is not private"
+[ "$(launched_runtime "$tmp/fresh")" = "$tmp/fresh/runtime-$user" ] ||
+    fail "the launcher did not use the runtime folder it made before"
+mkdir -p "$tmp/open/runtime-$user" "$tmp/linked" "$tmp/elsewhere"
+chmod 0755 "$tmp/open/runtime-$user"
+ln -s "$tmp/elsewhere" "$tmp/linked/runtime-$user"
+chmod 0700 "$tmp/elsewhere"
+for dir in "$tmp/open" "$tmp/linked"; do
+    [ "$(launched_runtime "$dir")" = unset ] || fail "the launcher used $dir/runtime-$user"
+done
+
 start_x_server
 
 start_in "$(desktop_value "$entry" Path)" "${argv[@]}"
 expect_main_window "started as the desktop entry says"
 stop
-start_in /tmp "$prefix/bin/vetrel"
+mkdir "$tmp/session"
+start_in /tmp env -u XDG_RUNTIME_DIR TMPDIR="$tmp/session" "$prefix/bin/vetrel"
 expect_main_window "the launcher started from /tmp"
 stop
+! grep XDG_RUNTIME_DIR "$tmp/app.log" || fail "the launcher left Qt without a runtime folder"
 
 mkdir "$tmp/empty"
 start_in "$tmp/empty" "$prefix/libexec/vetrel/vetrel"
