@@ -2,9 +2,10 @@
 # The Debian package (make deb, which builds it with Debian's hardened flags; or cpack -G DEB in
 # any build folder): both programs, the launcher, the pictures, desktop entry, icons, metainfo,
 # manual pages, copyright and changelog below /usr. The library dependencies come from
-# dpkg-shlibdeps (dpkg-dev); what the program needs but does not link is declared here: the
-# fonts its layouts are measured with (Arial's metric twin, and DejaVu Sans in place of MS Sans
-# Serif).
+# dpkg-shlibdeps (dpkg-dev); what the programs need but do not link is declared here: the
+# fonts they draw with: Liberation Sans, Arial's metric twin, for the windows' layouts, and
+# DejaVu Sans for vetrel-lab's report, whose italic and bold italic only fonts-dejavu-extra has
+# (without them Qt slants the upright letters, which are wider, and lines wrap elsewhere).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vetrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -31,7 +32,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VETREL_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core, fonts-dejavu-extra")
 # Qt's own texts in the user's language; without them they stay English.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 

@@ -23,10 +23,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
     fail "file name $(basename "$deb")"
 
 # Depends: the Qt 6 libraries the program links (from dpkg-shlibdeps, with their versions), the C
-# and C++ run-time, and the fonts the layouts are measured with.
+# and C++ run-time, and the fonts the programs draw with.
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | LC_ALL=C sort -u)
 for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-liberation \
-    fonts-dejavu-core; do
+    fonts-dejavu-core fonts-dejavu-extra; do
     grep -qx "$needed" <<<"$depends" || fail "Depends lacks $needed: $(field Depends)"
 done
 
