@@ -12,8 +12,12 @@ PREFIX ?= /usr/local
 DEPS ?= run
 # The Debian package is built in a folder of its own, with Debian's flags and without the tests.
 DEB_BUILD_DIR ?= build-deb
+# make install builds in a folder of its own too, the programs only, so that installing never
+# touches the build folder of ./run.sh and ./test.sh; it keeps the list of what was installed.
+INSTALL_BUILD_DIR ?= build-install
+INSTALLED_LIST = $(INSTALL_BUILD_DIR)/installed-files.txt
 
-.PHONY: all deps configure build run test bench install deb windows clean
+.PHONY: all deps display configure build run test bench install uninstall deb windows clean
 
 # Qt keeps its sockets in the session's private runtime folder; a session without one (a text
 # console, su, ssh) gets one in the build folder, readable by its owner only.
@@ -38,10 +42,14 @@ build: configure
 # The program reads its button pictures by bare name from the working directory, so it runs in
 # pictures/. Ctrl+C is the usual way to stop the bench from a terminal, so the program ended by
 # it is no failure.
-run: configure
+run: display configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target vetrel
 	@$(with_runtime_dir); \
 	cd pictures && trap : INT && { "$(abspath $(BUILD_DIR))/panel/vetrel" || [ $$? -eq 130 ]; }
+
+# A session without a display is told so in plain words before anything is built.
+display:
+	@tools/need-display
 
 test: build
 	@$(with_runtime_dir); set -x; ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -49,16 +57,31 @@ test: build
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 
-# Everything the build makes, then the programs, pictures, launcher, desktop entry, icons,
-# manual pages and metainfo below PREFIX (DESTDIR is honoured).
-install: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+# The programs, pictures, launcher, desktop entry, icons, manual pages and metainfo below PREFIX
+# (DESTDIR is honoured), built without tests or benchmarks. Under sudo the build runs as the
+# owner of the clone and only the copying as root (tools/as-source-owner). Every file installed
+# is added to $(INSTALLED_LIST), which make uninstall reads.
+install: deps
+	tools/as-source-owner cmake -S . -B $(INSTALL_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DVETREL_TESTS=OFF -DVETREL_BENCHMARKS=OFF -DVETREL_SANITIZE=OFF $(CMAKE_ARGS)
+	tools/as-source-owner cmake --build $(INSTALL_BUILD_DIR) -j $(JOBS)
+	cmake --install $(INSTALL_BUILD_DIR) --prefix "$(PREFIX)"
+	@set -e; list="$(INSTALLED_LIST)"; \
+	cat "$(INSTALL_BUILD_DIR)/install_manifest.txt" $$( [ ! -f "$$list" ] || echo "$$list" ) | \
+	    LC_ALL=C sort -u >"$$list.new"; \
+	mv "$$list.new" "$$list"; rm -f "$(INSTALL_BUILD_DIR)/install_manifest.txt"; \
+	[ "$$(id -u)" -ne 0 ] || chown --reference=. "$$list"; \
+	echo "Installed below $(DESTDIR)$(PREFIX); make uninstall removes it again ($$list)."
+
+# Removes what make install installed, by its list, wherever it went.
+uninstall:
+	@tools/uninstall-manifest "$(INSTALLED_LIST)"
 
 # The Debian package $(DEB_BUILD_DIR)/vetrel_VERSION_ARCH.deb, installing below /usr. Built as
 # Debian builds its packages: dpkg-buildflags' compiler and linker flags with all hardening on
 # (fortified functions, stack protector, read-only relocations bound at start-up), no build
 # type's own flags on top; the programs are stripped when packaged, as dh_strip does.
+deb: DEPS = run deb
 deb: deps
 	@set -e; \
 	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"; \
@@ -83,5 +106,9 @@ windows:
 		-DVETREL_WINDOWS_QT=$$(tools/windows/build-qt --print-prefix) $(CMAKE_ARGS)
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target windows-package
 
+# The install folder stays while it lists installed files: make uninstall needs the list.
 clean:
 	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR) $(DEB_BUILD_DIR)
+	@if [ -s "$(INSTALLED_LIST)" ]; then \
+	    echo "Kept $(INSTALL_BUILD_DIR)/: it lists what make install installed (make uninstall)."; \
+	else rm -rf $(INSTALL_BUILD_DIR); fi
