@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vetrel-lab: the bench's characteristics, oscillograms and measurements from the command line.
 #include <QGuiApplication>
+#include <QHashFunctions>
 #include <QTextStream>
 
 #include <cstdio>
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
     // No window is ever shown: the offscreen platform serves the fonts of the PNG plot and needs
     // no display. Qt sees only the program's name, so no option of ours is taken for its own.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The same command gives the same bytes on every run: Qt's PDF writer lists the fonts in the
+    // order of a hash, which is otherwise seeded anew by each process.
+    QHashSeed::setDeterministicGlobalSeed();
     qInstallMessageHandler(QuietQt);
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);

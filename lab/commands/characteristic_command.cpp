@@ -68,12 +68,16 @@ QSize SizeOption(const Options& options) {
     const QStringList parts =
         value.split(QLatin1Char('x'), Qt::KeepEmptyParts, Qt::CaseInsensitive);
     if (parts.size() != 2) {
-        throw UsageError(QStringLiteral("размер графика: ") + name + QStringLiteral(" «") + value +
+        throw UsageError(QStringLiteral("размер графика: ") + name + QStringLiteral(" «") +
+                         Echoed(value) +
                          QStringLiteral("» — ожидается ШИРИНАxВЫСОТА, например 1600x1120"));
     }
-    const QString what = QStringLiteral("размер графика, точек");
-    return QSize(ParseWhole(name, parts[0], 320, 8000, what),
-                 ParseWhole(name, parts[1], 240, 8000, what));
+    // The width first, as it is written.
+    const std::int32_t width =
+        ParseWhole(name, parts[0], 320, 8000, QStringLiteral("ширина графика, точек"));
+    const std::int32_t height =
+        ParseWhole(name, parts[1], 240, 8000, QStringLiteral("высота графика, точек"));
+    return QSize(width, height);
 }
 
 QByteArray CsvOf(const std::vector<Characteristic>& curves) {

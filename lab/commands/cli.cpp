@@ -3,6 +3,8 @@
 
 #include <QLocale>
 
+#include <new>
+
 #include "lab/commands/command.h"
 
 #ifndef VETREL_VERSION
@@ -121,11 +123,16 @@ int RunLab(const QList<QByteArray>& rawArguments, StandardOutput standardOutput,
             const QString name = helpWord ? arguments.first().text : first;
             const Command* found = FindCommand(name);
             if (found == nullptr) {
-                const bool option = name.startsWith(QLatin1Char('-')) && name.size() > 1;
-                throw UsageError((option ? QStringLiteral("неизвестный параметр ") + name
-                                         : QStringLiteral("неизвестная команда «") + name +
-                                               QStringLiteral("»")) +
-                                 QStringLiteral("; возможны: ") +
+                if (name.startsWith(QLatin1Char('-')) && name.size() > 1) {
+                    // An option before any command: the options belong to the commands.
+                    throw UsageError(QStringLiteral("сначала укажите команду (") +
+                                     CommandNames(QStringLiteral(", "), QStringLiteral(" или ")) +
+                                     QStringLiteral("), затем её параметры: ") +
+                                     QLatin1String(kProgram) + QStringLiteral(" КОМАНДА ") +
+                                     Echoed(name) + QStringLiteral(" ..."));
+                }
+                throw UsageError(QStringLiteral("неизвестная команда «") + Echoed(name) +
+                                 QStringLiteral("»; возможны: ") +
                                  CommandNames(QStringLiteral(", "), QStringLiteral(", ")));
             }
             command = name;
@@ -134,7 +141,8 @@ int RunLab(const QList<QByteArray>& rawArguments, StandardOutput standardOutput,
             if (helpWord) {
                 arguments.removeFirst();
                 if (!arguments.isEmpty()) {
-                    throw UsageError(QStringLiteral("лишний аргумент «") + arguments.first().text +
+                    throw UsageError(QStringLiteral("лишний аргумент «") +
+                                     Echoed(arguments.first().text) +
                                      QStringLiteral("» команды help"));
                 }
                 outputs.print(QString::fromUtf8(found->help));
@@ -149,6 +157,9 @@ int RunLab(const QList<QByteArray>& rawArguments, StandardOutput standardOutput,
             }
             comma = comma || options.decimalComma();
             QLocale::setDefault(comma ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c());
+            if (found->printsText) {
+                outputs.expectText();
+            }
             found->run(options, outputs);
             outputs.commit();
             return kExitOk;
@@ -159,6 +170,10 @@ int RunLab(const QList<QByteArray>& rawArguments, StandardOutput standardOutput,
         }
     } catch (const OutputError& e) {
         err << kProgram << QStringLiteral(": ошибка: ") << e.message() << '\n';
+        return kExitOutputFailed;
+    } catch (const std::bad_alloc&) {
+        // Too large a picture for the memory this run may have: nothing is written.
+        err << kProgram << QStringLiteral(": ошибка: недостаточно памяти; файлы не записаны\n");
         return kExitOutputFailed;
     }
 }

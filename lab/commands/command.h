@@ -22,6 +22,8 @@ struct Command {
     const char* help;
     std::vector<OptionSpec> options;
     void (*run)(const Options& options, Outputs& outputs);
+    // Its text goes to the standard output, which must then be open before it computes.
+    bool printsText = true;
 };
 
 // A command's options: those that take a value, then the switches that take none.

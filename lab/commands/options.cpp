@@ -24,7 +24,7 @@ void Options::parse(const QList<Argument>& arguments) {
         const QString& word = argument.text;
         const bool looksLikeOption = word.size() > 1 && word.startsWith(QLatin1Char('-'));
         if (optionsEnded || !looksLikeOption) {
-            throw UsageError(QStringLiteral("лишний аргумент «") + word +
+            throw UsageError(QStringLiteral("лишний аргумент «") + Echoed(word) +
                              QStringLiteral("» команды ") + command_);
         }
         if (word == QLatin1String("--")) {
@@ -53,7 +53,7 @@ void Options::parse(const QList<Argument>& arguments) {
         }
         const OptionSpec* spec = find(name);
         if (spec == nullptr) {
-            throw UsageError(QStringLiteral("неизвестный параметр ") + name +
+            throw UsageError(QStringLiteral("неизвестный параметр ") + Echoed(name) +
                              QStringLiteral(" команды ") + command_);
         }
         if (!spec->takesValue) {

@@ -36,12 +36,24 @@ A4; HTML — та же страница с рисунками внутри фа�
   vetrel-lab report --output key.pdf --group "РТ-31" --student "Иванов И."
 )";
 
+// A line of the title block as given, with its control characters (a tab, a line break, an
+// escape) as spaces and runs of spaces as one.
+QString TitleLine(const QString& text) {
+    QString line = text;
+    for (QChar& c : line) {
+        if (c.category() == QChar::Other_Control) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return line.simplified();
+}
+
 void Run(const Options& options, Outputs& outputs) {
     const QString output = QStringLiteral("--output");
     ReportSettings settings;
     settings.threshold = ThresholdOption(options);
-    settings.group = options.value(QStringLiteral("--group")).trimmed();
-    settings.student = options.value(QStringLiteral("--student")).trimmed();
+    settings.group = TitleLine(options.value(QStringLiteral("--group")));
+    settings.student = TitleLine(options.value(QStringLiteral("--student")));
     if (!options.has(output)) {
         throw UsageError(QStringLiteral("укажите файл отчёта: --output ФАЙЛ.pdf или ФАЙЛ.html"));
     }
@@ -49,7 +61,8 @@ void Run(const Options& options, Outputs& outputs) {
     const bool html = path.text.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ||
                       path.text.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive);
     if (!html && !path.text.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
-        throw UsageError(QStringLiteral("отчёт ") + output + QStringLiteral(" «") + path.text +
+        throw UsageError(QStringLiteral("отчёт ") + output + QStringLiteral(" «") +
+                         Echoed(path.text) +
                          QStringLiteral("»: формат выбирается по имени файла, оно должно "
                                         "оканчиваться на .pdf или .html"));
     }
@@ -63,7 +76,7 @@ void Run(const Options& options, Outputs& outputs) {
 const Command& ReportCommand() {
     static const Command kCommand = {
         "report", kSummary, kHelp, OptionSpecs({"--output", "--threshold", "--group", "--student"}),
-        &Run};
+        &Run,     false};
     return kCommand;
 }
 

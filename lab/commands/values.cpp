@@ -16,7 +16,7 @@ QString Quoted(const QString& value) {
 }
 
 QString Given(const QString& option, const QString& value) {
-    return option + QStringLiteral(" ") + Quoted(value);
+    return option + QStringLiteral(" ") + Quoted(Echoed(value));
 }
 
 // Numbers in messages as on the command line: with a point, whatever the output's separator.
@@ -66,7 +66,8 @@ bool ParseOnOff(const QString& option, const QString& value) {
 
 std::int32_t ParseWhole(const QString& option, const QString& value, std::int32_t lowest,
                         std::int32_t highest, const QString& what) {
-    static const QRegularExpression kWhole(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression kWhole(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
     const QString range = QStringLiteral(" от ") + QString::number(lowest) +
                           QStringLiteral(" до ") + QString::number(highest);
     if (!kWhole.match(value).hasMatch()) {
@@ -87,8 +88,8 @@ namespace {
 // A real number with a point or a comma, unchecked for range.
 double ParseNumber(const QString& option, const QString& value, const QString& what,
                    const QString& allowed) {
-    static const QRegularExpression kReal(
-        QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
+    static const QRegularExpression kReal(QRegularExpression::anchoredPattern(
+        QStringLiteral("[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)")));
     if (!kReal.match(value).hasMatch()) {
         throw UsageError(what + QStringLiteral(": ") + Given(option, value) +
                          QStringLiteral(" — не число; ") + allowed);

@@ -34,4 +34,10 @@ public:
     using LabError::LabError;
 };
 
+// A value the user gave, as a message quotes it: its control characters written out ("\n",
+// "\t", "\x1b"), so that the message stays one line and sends the terminal no commands; whole up
+// to 160 characters, else its first 100 and its last 50 with "…" between them (a file's name
+// keeps its end), so that a message about a huge argument stays a line or two.
+QString Echoed(const QString& value);
+
 }  // namespace vetrel::lab

@@ -14,6 +14,8 @@
 #include <stdexcept>
 
 #include "lab/common/error.h"
+#include "lab/common/pdf.h"
+#include "lab/common/png.h"
 
 namespace vetrel::lab {
 
@@ -82,10 +84,7 @@ public:
                      Number(rect.height()), ColorText(color));
     }
     void Image(const QRectF& rect, const QImage& image) override {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        const QByteArray png = EncodePng(image);
         body_ += QStringLiteral(
                      "<image x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
                      "preserveAspectRatio=\"none\" style=\"image-rendering:pixelated\" "
@@ -242,7 +241,7 @@ PictureFormat PictureFormatOf(const QString& option, const QString& path,
     const QString last = names.takeLast();
     const QString list =
         names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" или ") + last;
-    throw UsageError(option + QStringLiteral(" «") + path +
+    throw UsageError(option + QStringLiteral(" «") + Echoed(path) +
                      QStringLiteral("»: формат выбирается по имени файла, оно должно "
                                     "оканчиваться на ") +
                      list);
@@ -250,8 +249,10 @@ PictureFormat PictureFormatOf(const QString& option, const QString& path,
 
 QImage RenderImage(QSize size, double scale, const std::function<void(Painter&)>& draw) {
     NeedGuiApplication();
-    QImage image(int(size.width() * scale + 0.5), int(size.height() * scale + 0.5),
-                 QImage::Format_RGB32);
+    const int width = int(size.width() * scale + 0.5);
+    const int height = int(size.height() * scale + 0.5);
+    QImage image(width, height, QImage::Format_RGB32);
+    CheckAllocated(image, width, height);
     image.fill(Qt::white);
     QPainter qp(&image);
     qp.scale(scale, scale);
@@ -269,10 +270,7 @@ QByteArray RenderPicture(PictureFormat format, QSize size, double scale,
         return painter.Document(size);
     }
     if (format == PictureFormat::Png) {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        RenderImage(size, scale, draw).save(&buffer, "PNG");
-        return bytes;
+        return EncodePng(RenderImage(size, scale, draw));
     }
     NeedGuiApplication();
     QBuffer buffer(&bytes);
@@ -285,10 +283,16 @@ QByteArray RenderPicture(PictureFormat format, QSize size, double scale,
             QPageLayout(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch),
                         QPageLayout::Portrait, QMarginsF()));
         QPainter qp(&pdf);
+        if (!qp.isActive()) {
+            throw OutputError(QStringLiteral("не удалось начать рисунок PDF; файлы не записаны"));
+        }
         QtPainter painter(&qp);
         draw(painter);
     }
-    return bytes;
+    if (bytes.isEmpty()) {
+        throw OutputError(QStringLiteral("не удалось записать рисунок PDF; файлы не записаны"));
+    }
+    return ReproduciblePdf(bytes);
 }
 
 }  // namespace vetrel::lab

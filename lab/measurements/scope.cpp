@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "lab/common/csv.h"
+#include "lab/common/png.h"
 #include "model/trace.h"
 #include "platform/canvas.h"
 #include "platform/number_text.h"
@@ -56,6 +57,8 @@ QByteArray ScreenPng(const QImage& screen) {
     const int width = rgb.width();
     const int height = rgb.height();
     QImage indexed(width, height, QImage::Format_Indexed8);
+    CheckAllocated(rgb, width, height);
+    CheckAllocated(indexed, width, height);
     QList<QRgb> palette;
     uchar lastIndex = 0;
     bool fits = true;
@@ -82,16 +85,11 @@ QByteArray ScreenPng(const QImage& screen) {
             palette.push_back(from[x]);
         }
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
     if (fits) {
         indexed.setColorTable(palette);
-        indexed.save(&buffer, "PNG", kPngQuality);
-    } else {
-        rgb.save(&buffer, "PNG", kPngQuality);
+        return EncodePng(indexed, kPngQuality);
     }
-    return png;
+    return EncodePng(rgb, kPngQuality);
 }
 
 QByteArray PointsCsv(const ScopeShot& shot) {

@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "lab/common/error.h"
+#include "lab/common/pdf.h"
+#include "lab/common/png.h"
 #include "lab/figures/annotated_screen.h"
 #include "lab/figures/plot.h"
 #include "platform/number_text.h"
@@ -460,11 +463,7 @@ QString Page(const QString& body) {
 }
 
 QByteArray PngBytes(const QImage& image) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return EncodePng(image);
 }
 
 }  // namespace
@@ -513,7 +512,10 @@ QByteArray ReportPdf(const Report& report) {
     pdf.setResolution(96);
     document.setPageSize(QSizeF(pdf.width(), pdf.height()));
     document.print(&pdf);
-    return bytes;
+    if (bytes.isEmpty()) {
+        throw OutputError(QStringLiteral("не удалось записать отчёт PDF; файлы не записаны"));
+    }
+    return ReproduciblePdf(bytes);
 }
 
 }  // namespace vetrel::lab

@@ -223,10 +223,37 @@ TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
          {"snr", "--", "--level", "1"},
          2,
          "лишний аргумент «--level» команды snr"},
-        {"unknown_before_command",
+        {"option_before_command",
+         {"--level", "10"},
+         2,
+         "сначала укажите команду (characteristic, scope, timing, snr или report), затем её "
+         "параметры: vetrel-lab КОМАНДА --level ..."},
+        {"unknown_short_option_before_command",
          {"-x"},
          2,
-         "неизвестный параметр -x; возможны: characteristic, scope, timing, snr, report"},
+         "сначала укажите команду (characteristic, scope, timing, snr или report), затем её "
+         "параметры: vetrel-lab КОМАНДА -x ..."},
+        // Spaces and line breaks around a number are refused alike, and shown as typed.
+        {"level_with_space",
+         {"snr", "--level", "10 "},
+         2,
+         "уровень генератора, дБ: --level «10 » — не целое число; допустимо целое от -99 до 40"},
+        {"level_with_line_break",
+         {"snr", "--level", "10\n"},
+         2,
+         "уровень генератора, дБ: --level «10\\n» — не целое число; допустимо целое от -99 до 40"},
+        {"sensitivity_with_line_break",
+         {"scope", "--output", "x.png", "--sensitivity", "1\n"},
+         2,
+         "чувствительность, В/дел: --sensitivity «1\\n» — не число; возможны: 0.5, 1, 2"},
+        {"size_width_named_first",
+         {"characteristic", "--device", "limiter", "--plot", "x.svg", "--size", "100x100"},
+         2,
+         "ширина графика, точек: --size «100» вне пределов; допустимо от 320 до 8000"},
+        {"size_height",
+         {"characteristic", "--device", "limiter", "--plot", "x.svg", "--size", "400x100"},
+         2,
+         "высота графика, точек: --size «100» вне пределов; допустимо от 240 до 8000"},
         {"help_of_unknown",
          {"help", "bogus"},
          2,
@@ -263,6 +290,16 @@ TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
         RunLabProgram({"characteristic", "--device", "limiter", "--csv", dir_.path()});
     EXPECT_EQ(directory.err, QStringLiteral("vetrel-lab: ошибка: не удалось записать файл «") +
                                  QDir::toNativeSeparators(dir_.path()) + "»: это каталог\n");
+
+    // A huge argument is quoted by its beginning and its end.
+    const QString huge = QString(100, 'a') + QString(130000, 'b') + QString(50, 'c');
+    const ProgramRun stray = RunLabProgram({"snr", huge});
+    EXPECT_EQ(stray.status, 2);
+    EXPECT_TRUE(stray.err.startsWith(QStringLiteral("vetrel-lab: ошибка: лишний аргумент «") +
+                                     QString(100, 'a') + "…" + QString(50, 'c') +
+                                     "» команды snr\n"))
+        << stray.err.left(400).toStdString();
+    EXPECT_LT(stray.err.size(), 400);
 }
 
 TEST_F(CommandLineTest, ValuesAfterAnEqualsSignAndTheEndOfOptions) {
