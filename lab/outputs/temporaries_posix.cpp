@@ -186,13 +186,17 @@ int CreateTemporary(const QByteArray& folder, const QByteArray& name, Temporary&
     RemoveLeftovers(folder, name, nameMax);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray path = folder + '/' + TemporaryName(name, RandomCharacters(), nameMax);
+        // Named for removal before it exists: a signal at any moment after leaves nothing.
+        temporary.slot = Register(path);
         const int fd = ::open(path.constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
         if (fd < 0) {
-            if (errno == EEXIST) {
+            const int error = errno;
+            Forget(temporary);
+            if (error == EEXIST) {
                 continue;
             }
-            return errno;
+            return error;
         }
         // Locked, and still under its name: another run that took it for a leftover in the
         // moment before the lock has removed it, and the next name is tried.
@@ -200,12 +204,12 @@ int CreateTemporary(const QByteArray& folder, const QByteArray& name, Temporary&
         struct stat named {};
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0 ||
             ::lstat(path.constData(), &named) != 0 || !SameFile(opened, named)) {
+            Forget(temporary);
             ::close(fd);
             continue;
         }
         temporary.fd = fd;
         temporary.path = path;
-        temporary.slot = Register(path);
         return 0;
     }
     return EEXIST;

@@ -25,6 +25,15 @@ TEST_F(CommandLineTest, HelpForTheProgramAndEachCommandAndTheVersion) {
           "RFC 4180"}) {
         EXPECT_TRUE(help.out.contains(QString::fromUtf8(text))) << text;
     }
+    // Devices and folders as the system names them.
+#ifdef _WIN32
+    EXPECT_TRUE(help.out.contains("NUL — пустое устройство")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("..\\отчёты\\key.pdf"));
+    EXPECT_FALSE(help.out.contains("/dev/"));
+#else
+    EXPECT_TRUE(help.out.contains("В устройство (/dev/null)")) << help.out.toStdString();
+    EXPECT_FALSE(help.out.contains("NUL"));
+#endif
     for (const char* command : {"characteristic", "scope", "timing", "snr", "report"}) {
         const QString usage = QStringLiteral("Использование: vetrel-lab ") + command;
         for (const QStringList& args : {QStringList{command, "--help"}, QStringList{command, "-h"},
@@ -301,6 +310,20 @@ TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
         << stray.err.left(400).toStdString();
     EXPECT_LT(stray.err.size(), 400);
 }
+
+#ifdef _WIN32
+TEST_F(CommandLineTest, NulTakesTheBytesAndLeavesNoFile) {
+    ASSERT_TRUE(dir_.isValid());
+    const ProgramRun run =
+        RunLabProgram({"characteristic", "--device", "limiter", "--csv", "NUL"}, dir_.path());
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("Амплитудная характеристика")));
+    EXPECT_TRUE(
+        QDir(dir_.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            .isEmpty());
+}
+#endif
 
 TEST_F(CommandLineTest, ValuesAfterAnEqualsSignAndTheEndOfOptions) {
     // "--level=-5", "--level -5" and the same after a "--" that ends nothing but options.

@@ -2,18 +2,30 @@
 // What vetrel-lab leaves behind for every kind of output target, and a standard output that
 // cannot be written.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <functional>
+#include <iostream>
 
 #include "tests/lab/lab_fixture.h"
 #include "tests/support/qt_printers.h"
@@ -75,7 +87,92 @@ struct TargetCase {
     int status;
     const char* message;  // part of standard error; nullptr when it must be empty
     std::function<void(const QString& dir)> leftBehind;
+    // A shell command line that runs the program as "$0" "$@", for redirections and limits;
+    // none: the program is started directly.
+    const char* shell = nullptr;
+    // Whether the row can be tried here (root, a file system that can do what it needs).
+    std::function<bool(const QString& dir)> available = nullptr;
 };
+
+ProgramRun RunInShell(const char* script, const QStringList& args, const QString& dir) {
+    QProcess shell;
+    shell.setWorkingDirectory(dir);
+    shell.start("/bin/sh", QStringList{"-c", script, QStringLiteral(VETREL_LAB_EXE)} + args);
+    if (!shell.waitForFinished(60000)) {
+        return {-1, QString(), QStringLiteral("did not finish")};
+    }
+    return {shell.exitCode(), QString::fromUtf8(shell.readAllStandardOutput()),
+            QString::fromUtf8(shell.readAllStandardError())};
+}
+
+bool Root(const QString&) {
+    return ::geteuid() == 0;
+}
+
+// Sets or clears the immutable attribute (chattr +i); false where the file system has none.
+bool SetImmutable(const QString& path, bool on) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool CanMakeImmutable(const QString& dir) {
+    Write(dir + "/probe", "");
+    const bool can = Root(dir) && SetImmutable(dir + "/probe", true);
+    SetImmutable(dir + "/probe", false);
+    QFile::remove(dir + "/probe");
+    return can;
+}
+
+bool CanBindMount(const QString& dir) {
+    if (!Root(dir)) {
+        return false;
+    }
+    Write(dir + "/probe", "");
+    const QByteArray probe = QFile::encodeName(dir + "/probe");
+    const bool can = ::mount(probe.constData(), probe.constData(), nullptr, MS_BIND, nullptr) == 0;
+    if (can) {
+        ::umount(probe.constData());
+    }
+    QFile::remove(dir + "/probe");
+    return can;
+}
+
+// A regular file under /dev, in the folder of shared memory, named after the test's folder.
+QString ShmFile(const QString& dir) {
+    return "/dev/shm/" + QFileInfo(dir).fileName() + ".csv";
+}
+
+bool HasShm(const QString&) {
+    return QFileInfo("/dev/shm").isDir() && ::access("/dev/shm", W_OK) == 0;
+}
+
+// An address space too small for an 8000 x 8000 picture; the sanitizers' own reservations do
+// not fit in any such limit.
+bool CanLimitMemory(const QString&) {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
+const QByteArray kCsvStart = "\"Уровень генератора, дБ\"";
 
 TEST_F(OutputTargetsTest, EachTargetIsWrittenOrLeftAsItWas) {
     const bool root = ::geteuid() == 0;
@@ -149,6 +246,149 @@ TEST_F(OutputTargetsTest, EachTargetIsWrittenOrLeftAsItWas) {
              EXPECT_EQ(Names(d), QStringList{"old.png"});
          }},
     };
+    const QString longName =
+        QString(251, 'n') + ".csv";  // 255 bytes, the most ext4 and tmpfs allow
+    const QString longCyrillic = QString(123, QChar(0x44F)) + ".csv";  // 250 bytes in UTF-8
+    const std::vector<TargetCase> faults = {
+        {"second_output_immutable_leaves_the_first_alone",
+         [](const QString& d) {
+             Write(d + "/a.svg", "old");
+             Write(d + "/b.csv", "old");
+             ASSERT_TRUE(SetImmutable(d + "/b.csv", true));
+         },
+         {"characteristic", "--device", "limiter", "--plot", "a.svg", "--csv", "b.csv"},
+         1,
+         "не удалось записать файл «b.csv»: Операция не позволена",
+         [](const QString& d) {
+             EXPECT_EQ(Read(d + "/a.svg"), "old");
+             EXPECT_EQ(Read(d + "/b.csv"), "old");
+             EXPECT_EQ(Names(d), (QStringList{"a.svg", "b.csv"}));
+             SetImmutable(d + "/b.csv", false);
+         },
+         nullptr,
+         CanMakeImmutable},
+        {"second_output_bind_mounted_puts_the_first_back",
+         [](const QString& d) {
+             Write(d + "/a.svg", "old");
+             Write(d + "/b.csv", "old");
+             Write(d + "/o.csv", "other");
+             const QByteArray from = QFile::encodeName(d + "/o.csv");
+             const QByteArray to = QFile::encodeName(d + "/b.csv");
+             ASSERT_EQ(::mount(from.constData(), to.constData(), nullptr, MS_BIND, nullptr), 0);
+         },
+         {"characteristic", "--device", "limiter", "--plot", "a.svg", "--csv", "b.csv"},
+         1,
+         "не удалось записать файл «b.csv»: Устройство или ресурс занято",
+         [](const QString& d) {
+             const QByteArray mounted = Read(d + "/b.csv");
+             ::umount(QFile::encodeName(d + "/b.csv").constData());
+             EXPECT_EQ(Read(d + "/a.svg"), "old");
+             EXPECT_EQ(mounted, "other");
+             EXPECT_EQ(Read(d + "/b.csv"), "old");
+             EXPECT_EQ(Names(d), (QStringList{"a.svg", "b.csv", "o.csv"}));
+         },
+         nullptr,
+         CanBindMount},
+        {"stderr_is_written_where_it_stands",
+         [](const QString& d) { Write(d + "/log.txt", "earlier\n"); },
+         kCsvAt10 + QStringList{"/dev/stderr"}, 0, nullptr,
+         [](const QString& d) {
+             const QByteArray log = Read(d + "/log.txt");
+             EXPECT_TRUE(log.startsWith("earlier\n" + kCsvStart)) << log.toStdString();
+             EXPECT_TRUE(log.endsWith(kCsvEnd));
+             EXPECT_EQ(Names(d), QStringList{"log.txt"});
+         },
+         R"(exec "$0" "$@" 2>>log.txt)"},
+        {"descriptor_by_number_is_written_where_it_stands",
+         [](const QString& d) { Write(d + "/out.txt", "earlier\n"); },
+         kCsvAt10 + QStringList{"/dev/fd/3"}, 0, nullptr,
+         [](const QString& d) {
+             EXPECT_TRUE(Read(d + "/out.txt").startsWith("earlier\n" + kCsvStart));
+             EXPECT_TRUE(Read(d + "/out.txt").endsWith(kCsvEnd));
+         },
+         R"(exec "$0" "$@" 3>>out.txt)"},
+        {"stdin_open_for_reading_is_refused",
+         [](const QString& d) { Write(d + "/in.txt", "input"); },
+         kCsvAt10 + QStringList{"/dev/stdin"}, 1,
+         "не удалось записать файл «/dev/stdin»: дескриптор 0 открыт только для чтения",
+         [](const QString& d) {
+             EXPECT_EQ(Read(d + "/in.txt"), "input");
+             EXPECT_EQ(Names(d), QStringList{"in.txt"});
+         },
+         R"(exec "$0" "$@" < in.txt)"},
+        {"regular_file_under_dev_is_replaced",
+         [](const QString& d) {
+             Write(ShmFile(d), "old");
+             ASSERT_TRUE(QFile::link(ShmFile(d), d + "/shm.csv"));
+         },
+         kCsvAt10 + QStringList{"shm.csv"}, 0, nullptr,
+         [](const QString& d) {
+             const QByteArray written = Read(ShmFile(d));
+             QFile::remove(ShmFile(d));
+             EXPECT_TRUE(written.startsWith(kCsvStart)) << written.toStdString();
+             EXPECT_TRUE(written.endsWith(kCsvEnd));
+             EXPECT_TRUE(S_ISLNK(Stat(d + "/shm.csv").st_mode));
+         },
+         nullptr, HasShm},
+        {"picture_without_memory_keeps_the_old_file",
+         [](const QString& d) { Write(d + "/big.png", "old"); },
+         {"characteristic", "--device", "limiter", "--plot", "big.png", "--size", "8000x8000"},
+         1,
+         "не удалось нарисовать рисунок 8000 x 8000 точек: недостаточно памяти",
+         [](const QString& d) {
+             EXPECT_EQ(Read(d + "/big.png"), "old");
+             EXPECT_EQ(Names(d), QStringList{"big.png"});
+         },
+         R"(ulimit -v 300000; exec "$0" "$@")",
+         CanLimitMemory},
+        {"link_to_a_missing_file_writes_its_target",
+         [](const QString& d) { ASSERT_TRUE(QFile::link("missing.csv", d + "/link.csv")); },
+         kCsvAt10 + QStringList{"link.csv"}, 0, nullptr,
+         [](const QString& d) {
+             EXPECT_TRUE(S_ISLNK(Stat(d + "/link.csv").st_mode));
+             EXPECT_TRUE(Read(d + "/missing.csv").endsWith(kCsvEnd));
+             EXPECT_EQ(Names(d), (QStringList{"link.csv", "missing.csv"}));
+         }},
+        {"link_into_a_missing_folder_is_refused",
+         [](const QString& d) { ASSERT_TRUE(QFile::link("nodir/x.csv", d + "/link.csv")); },
+         kCsvAt10 + QStringList{"link.csv"}, 1,
+         "не удалось записать файл «link.csv»: ссылка ведёт в каталог «./nodir», которого нет",
+         [](const QString& d) {
+             EXPECT_TRUE(S_ISLNK(Stat(d + "/link.csv").st_mode));
+             EXPECT_EQ(Names(d), QStringList{"link.csv"});
+         }},
+        {"new_file_by_its_name_and_through_a_link_is_one_file",
+         [](const QString& d) { ASSERT_TRUE(QFile::link("new.png", d + "/link.png")); },
+         {"scope", "--output", "new.png", "--csv", "link.png"},
+         2,
+         "один и тот же файл «link.png» указан для --output и --csv",
+         [](const QString& d) { EXPECT_EQ(Names(d), QStringList{"link.png"}); }},
+        {"another_users_file_is_refused_as_a_shell_refuses_it",
+         [](const QString& d) {
+             Write(d + "/r.csv", "root's", 0644);
+             ASSERT_EQ(::chmod(QFile::encodeName(d).constData(), 0777), 0);
+         },
+         kCsvAt10 + QStringList{"r.csv"}, 1, "не удалось записать файл «r.csv»: Отказано в доступе",
+         [](const QString& d) {
+             EXPECT_EQ(Read(d + "/r.csv"), "root's");
+             EXPECT_EQ(Stat(d + "/r.csv").st_uid, 0u);
+             EXPECT_EQ(Names(d), QStringList{"r.csv"});
+         },
+         R"(exec setpriv --reuid=65534 --regid=65534 --clear-groups "$0" "$@")", Root},
+        {"name_as_long_as_the_file_system_allows", [](const QString&) {},
+         kCsvAt10 + QStringList{longName}, 0, nullptr,
+         [longName](const QString& d) { EXPECT_EQ(Names(d), QStringList{longName}); }},
+        {"cyrillic_name_of_250_bytes", [](const QString&) {}, kCsvAt10 + QStringList{longCyrillic},
+         0, nullptr,
+         [longCyrillic](const QString& d) { EXPECT_EQ(Names(d), QStringList{longCyrillic}); }},
+        {"set_user_and_group_ids_kept", [](const QString& d) { Write(d + "/tool", "old", 06755); },
+         kCsvAt10 + QStringList{"tool"}, 0, nullptr,
+         [](const QString& d) {
+             EXPECT_TRUE(Read(d + "/tool").endsWith(kCsvEnd));
+             EXPECT_EQ(Stat(d + "/tool").st_mode & 07777, 06755u);
+         }},
+    };
+    cases.insert(cases.end(), faults.begin(), faults.end());
     if (root) {
         // Device nodes of the folder's own: a program that renamed a file over them would turn
         // them into regular files.
@@ -180,8 +420,13 @@ TEST_F(OutputTargetsTest, EachTargetIsWrittenOrLeftAsItWas) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
+        if (c.available && !c.available(dir.path())) {
+            std::cerr << "row " << c.name << " skipped: needs root or what this system lacks\n";
+            continue;
+        }
         c.prepare(dir.path());
-        const ProgramRun run = RunLabProgram(c.args, dir.path());
+        const ProgramRun run = c.shell != nullptr ? RunInShell(c.shell, c.args, dir.path())
+                                                  : RunLabProgram(c.args, dir.path());
         EXPECT_EQ(run.status, c.status) << run.err.toStdString();
         if (c.message == nullptr) {
             EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
@@ -284,6 +529,181 @@ TEST_F(OutputTargetsTest, AStandardOutputThatCannotTakeTheTextIsAFailure) {
     EXPECT_EQ(closed.exitCode(), 1);
     EXPECT_EQ(QString::fromUtf8(closed.readAllStandardError()),
               "vetrel-lab: ошибка: не удалось записать стандартный вывод: он закрыт\n");
+}
+
+// A long run of the program writing s.png in the test's folder, stopped when the test is done.
+class LongRun {
+public:
+    explicit LongRun(const QString& dir) {
+        process_.setWorkingDirectory(dir);
+        process_.start(QStringLiteral(VETREL_LAB_EXE),
+                       {"scope", "--redraws", "100000", "--output", "s.png"});
+    }
+    ~LongRun() {
+        process_.kill();
+        process_.waitForFinished(60000);
+    }
+    qint64 pid() const { return process_.processId(); }
+    bool waitForFinished() { return process_.waitForFinished(60000); }
+    QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
+
+private:
+    QProcess process_;
+};
+
+const QRegularExpression kTemporary(
+    QRegularExpression::anchoredPattern(R"(\.s\.png\.vetrel-lab\.[A-Za-z0-9]{6}\.tmp)"));
+
+// Waits until the run has made its temporary (it does so before it computes); its name.
+QString WaitForTemporary(const QString& dir) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        for (const QString& name : Names(dir)) {
+            if (kTemporary.match(name).hasMatch()) {
+                return name;
+            }
+        }
+        QThread::msleep(2);
+    }
+    return QString();
+}
+
+TEST_F(OutputTargetsTest, ARunEndedByASignalRemovesItsTemporaries) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(::strsignal(signal));
+        QTemporaryDir dir;
+        Write(dir.filePath("s.png"), "old");
+        LongRun run(dir.path());
+        ASSERT_FALSE(WaitForTemporary(dir.path()).isEmpty());
+        ASSERT_EQ(::kill(pid_t(run.pid()), signal), 0);
+        ASSERT_TRUE(run.waitForFinished());
+        EXPECT_EQ(run.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(Names(dir.path()), QStringList{"s.png"});
+        EXPECT_EQ(Read(dir.filePath("s.png")), "old");
+    }
+}
+
+TEST_F(OutputTargetsTest, AClosedPipeOnTheStandardOutputLeavesNoTemporary) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);  // nobody will read
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const QByteArray exe = VETREL_LAB_EXE;
+    const QByteArray csv = QFile::encodeName(Path("out.csv"));
+    char* const argv[] = {const_cast<char*>(exe.constData()),
+                          const_cast<char*>("characteristic"),
+                          const_cast<char*>("--device"),
+                          const_cast<char*>("limiter"),
+                          const_cast<char*>("--csv"),
+                          const_cast<char*>(csv.constData()),
+                          nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, exe.constData(), &actions, &attributes, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+    EXPECT_TRUE(Names(dir_.path()).isEmpty()) << Names(dir_.path()).join(' ').toStdString();
+}
+
+TEST_F(OutputTargetsTest, AKilledRunsLeftoverIsRemovedByTheNextRunThatWritesTheFile) {
+    Write(Path("s.png"), "old");
+    QString leftover;
+    {
+        LongRun run(dir_.path());
+        leftover = WaitForTemporary(dir_.path());
+        ASSERT_FALSE(leftover.isEmpty());
+        ASSERT_EQ(::kill(pid_t(run.pid()), SIGKILL), 0);
+        ASSERT_TRUE(run.waitForFinished());
+    }
+    EXPECT_EQ(Names(dir_.path()), (QStringList{leftover, "s.png"}));
+    EXPECT_EQ(Read(Path("s.png")), "old");
+    // Another file's run leaves it alone; the next run of s.png removes it.
+    ASSERT_EQ(RunLabProgram({"scope", "--output", "t.png"}, dir_.path()).status, 0);
+    EXPECT_EQ(Names(dir_.path()), (QStringList{leftover, "s.png", "t.png"}));
+    const ProgramRun next = RunLabProgram({"scope", "--output", "s.png"}, dir_.path());
+    EXPECT_EQ(next.status, 0) << next.err.toStdString();
+    EXPECT_EQ(Names(dir_.path()), (QStringList{"s.png", "t.png"}));
+}
+
+TEST_F(OutputTargetsTest, ALiveRunsTemporaryIsNoLeftover) {
+    LongRun slow(dir_.path());
+    const QString temporary = WaitForTemporary(dir_.path());
+    ASSERT_FALSE(temporary.isEmpty());
+    const ProgramRun quick = RunLabProgram({"scope", "--output", "s.png"}, dir_.path());
+    EXPECT_EQ(quick.status, 0) << quick.err.toStdString();
+    EXPECT_EQ(Names(dir_.path()), (QStringList{temporary, "s.png"}));
+    ASSERT_EQ(::kill(pid_t(slow.pid()), SIGTERM), 0);
+    ASSERT_TRUE(slow.waitForFinished());
+    EXPECT_EQ(Names(dir_.path()), QStringList{"s.png"});
+}
+
+TEST_F(OutputTargetsTest, AClosedStandardOutputIsReportedBeforeAnyOutputIsOpened) {
+    // A FIFO without a reader would hold the run at its opening: the closed standard output is
+    // met first.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
+    const ProgramRun run = RunInShell(
+        R"(exec "$0" "$@" >&-)",
+        {"scope", "--redraws", "100000", "--output", "s.png", "--csv", "pipe"}, dir_.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vetrel-lab: ошибка: не удалось записать стандартный вывод: он закрыт\n");
+    EXPECT_EQ(Names(dir_.path()), QStringList{"pipe"});
+}
+
+TEST_F(OutputTargetsTest, ANonBlockingStandardOutputIsWaitedFor) {
+    // A pipe of one page, non-blocking, read only after the program has filled it.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    const QByteArray exe = VETREL_LAB_EXE;
+    // Six characteristics of 140 levels each: about 30 kB, several times the pipe.
+    char* const argv[] = {const_cast<char*>(exe.constData()),
+                          const_cast<char*>("characteristic"),
+                          const_cast<char*>("--device"),
+                          const_cast<char*>("limiter,compressor,expander,clipper,compander,off"),
+                          const_cast<char*>("--from=-99"),
+                          const_cast<char*>("--to=40"),
+                          const_cast<char*>("--csv"),
+                          const_cast<char*>("-"),
+                          nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, exe.constData(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    QByteArray out;
+    char buffer[1024];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0) {
+            out.append(buffer, n);
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    ::close(ends[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The header and a record for each level of each device.
+    EXPECT_EQ(out.count("\r\n"), 1 + 6 * 140);
+    EXPECT_TRUE(out.startsWith("Устройство,")) << out.left(80).toStdString();
+    EXPECT_TRUE(out.endsWith("без регулятора,40,40,34,77.5\r\n")) << out.right(80).toStdString();
 }
 
 TEST_F(OutputTargetsTest, DevStdoutIsTheStandardOutput) {

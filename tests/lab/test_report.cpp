@@ -142,6 +142,43 @@ TEST_F(ReportTest, HtmlHasTheSameContentWithItsPicturesInside) {
     EXPECT_EQ(pictures, 5);
 }
 
+TEST_F(ReportTest, TheSameReportGivesTheSameBytes) {
+    // Two runs of one command, as a teacher makes two keys: the same PDF, which carries no
+    // creation date unless SOURCE_DATE_EPOCH gives one (2023-11-14 22:13:20 UTC here).
+    for (const char* name : {"a.pdf", "b.pdf"}) {
+        ASSERT_EQ(RunLabProgram({"report", "--output", name}, dir_.path()).status, 0);
+    }
+    QFile a(dir_.filePath("a.pdf"));
+    QFile b(dir_.filePath("b.pdf"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray first = a.readAll();
+    EXPECT_TRUE(first == b.readAll());
+    EXPECT_FALSE(first.contains("/CreationDate"));
+    ASSERT_EQ(RunLabProgram({"report", "--output", "c.pdf"}, dir_.path(),
+                            {"SOURCE_DATE_EPOCH=1700000000"})
+                  .status,
+              0);
+    QFile c(dir_.filePath("c.pdf"));
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    const QByteArray dated = c.readAll();
+    EXPECT_TRUE(dated.contains("/CreationDate (D:20231114221320Z)"));
+    EXPECT_EQ(dated.size(), first.size());
+}
+
+TEST_F(ReportTest, TheTitleBlockTakesNoControlCharacters) {
+    const ProgramRun run = RunLabProgram({"report", "--output", "key.html", "--group", "\tРТ-31\n",
+                                          "--student", "Иванов\x1b[31m\x01  И.\r\n"},
+                                         dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QFile file(dir_.filePath("key.html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("Группа:</td><td>РТ-31</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Студент:</td><td>Иванов [31m И.</td>")));
+    EXPECT_FALSE(html.contains(QChar(0x1b)));
+    EXPECT_FALSE(html.contains(QChar(0x01)));
+}
+
 TEST_F(ReportTest, RefusesOtherFormatsAndNamesTheMissingOutput) {
     const ProgramRun odt = RunLabProgram({"report", "--output", "key.odt"}, dir_.path());
     EXPECT_EQ(odt.status, 2);
