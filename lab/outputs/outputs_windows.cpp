@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <windows.h>
+
 #include "lab/outputs/outputs.h"
 
 namespace vetrel::lab {
@@ -44,6 +46,54 @@ bool IsDeviceName(const QString& path) {
            base[3] >= QLatin1Char('1') && base[3] <= QLatin1Char('9');
 }
 
+// The system's own wording of its last error.
+QString LastErrorText() {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, ::GetLastError(), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    QString reason = length > 0 ? QString::fromWCharArray(text, int(length)).trimmed()
+                                : QStringLiteral("системная ошибка");
+    ::LocalFree(text);
+    return reason;
+}
+
+// A device opened by its name as given: Qt's files take device names for invalid file names.
+class Device {
+public:
+    explicit Device(const QString& name) {
+        handle_ = ::CreateFileW(reinterpret_cast<const wchar_t*>(name.utf16()), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    ~Device() {
+        if (isOpen()) {
+            ::CloseHandle(handle_);
+        }
+    }
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    bool write(const QByteArray& data) {
+        const char* p = data.constData();
+        qsizetype left = data.size();
+        while (left > 0) {
+            DWORD written = 0;
+            const DWORD chunk = DWORD(qMin<qsizetype>(left, 1 << 20));
+            if (!::WriteFile(handle_, p, chunk, &written, nullptr)) {
+                return false;
+            }
+            p += written;
+            left -= written;
+        }
+        return true;
+    }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
 }  // namespace
 
 struct Outputs::Target {
@@ -51,7 +101,7 @@ struct Outputs::Target {
     Argument path;
     bool standard = false;
     QSaveFile* file = nullptr;  // a file, replaced at the commit
-    QFile* device = nullptr;    // a device, written directly
+    Device* device = nullptr;   // a device, written directly
     QByteArray data;
 };
 
@@ -102,9 +152,9 @@ int Outputs::declare(const QString& option, const Argument& path) {
         expectText();
         t.standard = true;
     } else if (device) {
-        t.device = new QFile(path.text);
-        if (!t.device->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            const QString reason = t.device->errorString();
+        t.device = new Device(path.text);
+        if (!t.device->isOpen()) {
+            const QString reason = LastErrorText();
             delete t.device;
             throw OutputError(fileFailed + reason);
         }
@@ -143,10 +193,11 @@ void Outputs::commit() {
     }
     for (Target& t : targets_) {
         if (t.device != nullptr) {
-            if (t.device->write(t.data) != t.data.size()) {
-                throw failed(t, t.device->errorString());
+            if (!t.device->write(t.data)) {
+                throw failed(t, LastErrorText());
             }
-            t.device->close();
+            delete t.device;
+            t.device = nullptr;
         }
     }
     QByteArray standard;

@@ -300,8 +300,9 @@ TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
     EXPECT_EQ(directory.err, QStringLiteral("vetrel-lab: ошибка: не удалось записать файл «") +
                                  QDir::toNativeSeparators(dir_.path()) + "»: это каталог\n");
 
-    // A huge argument is quoted by its beginning and its end.
-    const QString huge = QString(100, 'a') + QString(130000, 'b') + QString(50, 'c');
+    // A huge argument (as long as a Windows command line may hold) is quoted by its beginning
+    // and its end.
+    const QString huge = QString(100, 'a') + QString(30000, 'b') + QString(50, 'c');
     const ProgramRun stray = RunLabProgram({"snr", huge});
     EXPECT_EQ(stray.status, 2);
     EXPECT_TRUE(stray.err.startsWith(QStringLiteral("vetrel-lab: ошибка: лишний аргумент «") +
