@@ -109,6 +109,23 @@ bool Root(const QString&) {
     return ::geteuid() == 0;
 }
 
+const char kAsNobody[] = R"(exec setpriv --reuid=65534 --regid=65534 --clear-groups "$0" "$@")";
+
+// Root, and the user nobody may run the program and write in the folder (a clone in a private
+// folder, or a private TMPDIR, keeps it out).
+bool NobodyCanRunHere(const QString& dir) {
+    if (!Root(dir) || ::chmod(QFile::encodeName(dir).constData(), 0777) != 0) {
+        return false;
+    }
+    QProcess probe;
+    probe.start("/bin/sh", {"-c",
+                            R"(exec setpriv --reuid=65534 --regid=65534 --clear-groups )"
+                            R"(sh -c 'test -x "$0" && test -w "$1"' "$0" "$1")",
+                            QStringLiteral(VETREL_LAB_EXE), dir});
+    return probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit &&
+           probe.exitCode() == 0;
+}
+
 // Sets or clears the immutable attribute (chattr +i); false where the file system has none.
 bool SetImmutable(const QString& path, bool on) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -374,7 +391,7 @@ TEST_F(OutputTargetsTest, EachTargetIsWrittenOrLeftAsItWas) {
              EXPECT_EQ(Stat(d + "/r.csv").st_uid, 0u);
              EXPECT_EQ(Names(d), QStringList{"r.csv"});
          },
-         R"(exec setpriv --reuid=65534 --regid=65534 --clear-groups "$0" "$@")", Root},
+         kAsNobody, NobodyCanRunHere},
         {"name_as_long_as_the_file_system_allows", [](const QString&) {},
          kCsvAt10 + QStringList{longName}, 0, nullptr,
          [longName](const QString& d) { EXPECT_EQ(Names(d), QStringList{longName}); }},
