@@ -3,7 +3,7 @@
 # check_install_deps.sh SCRIPT: tools/install-deps against stand-ins for dpkg-query, apt-get,
 # apt-cache, sudo, id and sleep, which play a machine's states and record how they are called:
 # what counts as installed, what is installed and how it is announced, the wait for another
-# package manager's lock, the way without sudo, and a failing apt. Installs nothing.
+# package manager's lock, the way without sudo, a dry run and a failing apt. Installs nothing.
 set -euo pipefail
 script=$(readlink -f "$1")
 here=$(dirname "$0")
@@ -150,6 +150,18 @@ for case in "no sudo" "sudo without a terminal"; do
         grep -qF "$text" "$tmp/err" || { show; fail "$case: the message lacks \"$text\""; }
     done
 done
+# --dry-run, by a user without sudo: what would be installed and how much, from the lists the
+# machine has; nothing updated or installed.
+machine 1000 "beta installed"
+mv "$bin/sudo" "$bin/sudo.off"
+run --dry-run one two
+mv "$bin/sudo.off" "$bin/sudo"
+[ "$status" -eq 0 ] || { show; fail "--dry-run: status $status"; }
+grep -qxF "To install: 3 packages with their dependencies, 220 MB to download, 1.8 GB on disk." \
+    "$tmp/out" || { show; fail "--dry-run: no summary"; }
+! grep -Eq 'apt-get .*( update| install -y)' "$state/calls" ||
+    { cat "$state/calls"; fail "--dry-run updated or installed"; }
+
 # With sudo that needs no password, apt runs through it.
 machine 1000 "beta installed"
 touch "$state/nopasswd"
