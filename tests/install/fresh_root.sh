@@ -22,7 +22,7 @@ commit=$(git -C "$source_dir" rev-parse HEAD)
 
 # The archive this machine installs from (its first Debian entry), else Debian's own.
 mirror=$(grep -rhoE '(URIs:|^deb) +https?://[^ ]*/debian/?( |$)' /etc/apt/sources.list \
-    /etc/apt/sources.list.d 2>/dev/null | awk '{ print $2; exit }')
+    /etc/apt/sources.list.d 2>/dev/null | awk '{ print $2; exit }' || true)
 mirror=${mirror:-http://deb.debian.org/debian}
 
 mounted=()
