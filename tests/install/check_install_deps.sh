@@ -22,7 +22,7 @@ printf 'gamma\ndelta\n' >"$tmp/tree/tools/packages/two.txt"
 # installed on this machine, or its absence, plays no part.
 bin="$tmp/bin"
 mkdir "$bin"
-for tool in bash env awk sed grep tail head wc fold mktemp date cat rm dirname seq; do
+for tool in bash sh env awk sed grep tail head wc fold mktemp date cat rm dirname seq; do
     ln -s "$(command -v "$tool")" "$bin/$tool"
 done
 stub() {
@@ -39,8 +39,12 @@ stub sudo 'echo "sudo $*" >>"'"$state"'/calls"
 case "$1" in -n) [ -f "'"$state"'/nopasswd" ]; exit ;; -v) exit 1 ;; esac
 exec "$@"'
 stub apt-cache 'echo "apt-cache $*" >>"'"$state"'/calls"; cat "'"$state"'/sizes"'
+# apt-get: its status lines go to the descriptor that APT::Status-Fd names, as apt's do; a
+# script of a package writes to the standard output, which must stay open.
 stub apt-get 'echo "apt-get $*" >>"'"$state"'/calls"
 args=" $* "
+status_fd=$(sed -n "s/.*APT::Status-Fd=\([0-9]*\).*/\1/p" <<<"$args")
+status() { [ -n "$status_fd" ] && echo "$1" >&"$status_fd"; }
 if [[ $args == *" update "* ]]; then
     locked=$(cat "'"$state"'/locked")
     if [ "$locked" -gt 0 ]; then
@@ -50,9 +54,9 @@ if [[ $args == *" update "* ]]; then
         echo "E: Unable to lock directory /var/lib/apt/lists/" >&2
         exit 100
     fi
-    echo "dlstatus:1:0.0000:Retrieving file 1 of 4"
+    status "dlstatus:1:0.0000:Retrieving file 1 of 4"
     echo "Get:1 http://deb.example/debian bookworm InRelease [151 kB]"
-    echo "dlstatus:4:100.0000:Retrieving file 4 of 4"
+    status "dlstatus:4:100.0000:Retrieving file 4 of 4"
 elif [[ $args == *" -s "* ]]; then
     cat "'"$state"'/simulation"
 elif [[ $args == *" --print-uris "* ]]; then
@@ -60,16 +64,18 @@ elif [[ $args == *" --print-uris "* ]]; then
     echo "'"'"'http://deb.example/b.deb'"'"' b.deb 100000000 MD5Sum:0"
 else
     for i in $(seq 0 99); do
-        echo "dlstatus:$i:$i.0000:Retrieving file $i of 100"
+        status "dlstatus:$i:$i.0000:Retrieving file $i of 100"
         echo "Get:$i http://deb.example/debian bookworm/main amd64 package$i"
     done
     for i in $(seq 0 599); do
         echo "Selecting previously unselected package package$i."
         echo "Unpacking package$i ..."
-        echo "pmstatus:package$i:$((i / 6)).0000:Installing package$i"
-        echo "Setting up package$i ..."
+        status "pmstatus:package$i:amd64:$((i / 6)).0000:Installing package$i (amd64)"
+        echo "Setting up package$i ..." || exit 1
     done
     cat "'"$state"'/install_tail"
+    [ "$(cat "'"$state"'/install_status")" -eq 0 ] ||
+        status "pmerror:package7:amd64:95.0000:installed package7:amd64 package post-installation script subprocess returned error exit status 1"
     exit "$(cat "'"$state"'/install_status")"
 fi'
 
@@ -178,6 +184,8 @@ run one
 [ "$status" -eq 100 ] || { show; fail "a failing apt-get gave status $status"; }
 grep -qF "E: Sub-process /usr/bin/dpkg returned an error code (1)" "$tmp/err" ||
     { show; fail "apt's error is not shown"; }
+grep -qxF "  error: package7:amd64: installed package7:amd64 package post-installation script subprocess returned error exit status 1" \
+    "$tmp/out" || { show; fail "the failing package is not named as it fails"; }
 log=$(sed -n 's/.*(all of them in \(.*\)):$/\1/p' "$tmp/err")
 [ -n "$log" ] && grep -q "Setting up package599" "$log" || { show; fail "apt's output not kept in a log"; }
 echo "install-deps: present states, announced installs, lock waits, no-sudo route, apt failures"
