@@ -7,8 +7,6 @@
 #include <cstdio>
 
 #ifdef Q_OS_WIN
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 // CommandLineToArgvW
 #include <shellapi.h>
@@ -18,6 +16,7 @@
 #endif
 
 #include "lab/commands/cli.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -51,14 +50,7 @@ bool HoldClosedDescriptor(int fd) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef Q_OS_WIN
-    // The program writes UTF-8; the Windows console shows it as such only when told so (its own
-    // code page is an old OEM one). Output into a file or a pipe is UTF-8 either way.
-    ::SetConsoleOutputCP(CP_UTF8);
-    // The bytes written are the bytes meant: the CSV files' CRLF stays CRLF, not CR CR LF.
-    ::_setmode(_fileno(stdout), _O_BINARY);
-    ::_setmode(_fileno(stderr), _O_BINARY);
-#endif
+    vetrel::platform::PrepareCommandLineProgram();
     HoldClosedDescriptor(0);
     const bool outClosed = HoldClosedDescriptor(1);
     HoldClosedDescriptor(2);
