@@ -27,6 +27,7 @@
 #include <functional>
 #include <iostream>
 
+#include "lab/outputs/temporaries_posix.h"
 #include "tests/lab/lab_fixture.h"
 #include "tests/support/qt_printers.h"
 
@@ -721,6 +722,17 @@ TEST_F(OutputTargetsTest, ANonBlockingStandardOutputIsWaitedFor) {
     EXPECT_EQ(out.count("\r\n"), 1 + 6 * 140);
     EXPECT_TRUE(out.startsWith("Устройство,")) << out.left(80).toStdString();
     EXPECT_TRUE(out.endsWith("без регулятора,40,40,34,77.5\r\n")) << out.right(80).toStdString();
+}
+
+TEST(TemporaryNameTest, FitsTheFileSystemAndCutsNoCharacter) {
+    EXPECT_EQ(posix::TemporaryName("ou.csv", "AbC123", 255), ".ou.csv.vetrel-lab.AbC123.tmp");
+    // 251 bytes: "a" and 123 two-byte letters and ".csv". The name part may keep 255 - 23 bytes,
+    // which would end inside a letter, so one byte fewer is kept.
+    const QByteArray name = "a" + QString(123, QChar(0x44F)).toUtf8() + ".csv";
+    const QByteArray temporary = posix::TemporaryName(name, "AbC123", 255);
+    EXPECT_EQ(temporary, "." + name.left(231) + ".vetrel-lab.AbC123.tmp");
+    EXPECT_LE(temporary.size(), 255);
+    EXPECT_EQ(QString::fromUtf8(temporary).toUtf8(), temporary);  // valid UTF-8
 }
 
 TEST_F(OutputTargetsTest, DevStdoutIsTheStandardOutput) {
