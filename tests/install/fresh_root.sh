@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # fresh_root.sh [ROOT]: a newcomer's first steps on a brand-new Debian 12, checked by hand, as
 # root; not part of the test suite, since it fetches the whole toolchain from the Debian archive
-# (about 300 MB) and takes several minutes. In a root made by debootstrap at ROOT (minbase with
+# (about 300 MB) and takes about four minutes on fifteen cores. In a root made by debootstrap at ROOT (minbase with
 # git and sudo only; default /var/tmp/vetrel-fresh-root, replaced), with a clone of this tree's
 # committed state in the home of an ordinary user who may use sudo:
 #   - what the package step announces for ./run.sh and for ./test.sh (install-deps --dry-run);
@@ -51,6 +51,8 @@ debootstrap --variant=minbase --include=git,sudo,ca-certificates bookworm "$root
     >/tmp/vetrel-fresh-root-debootstrap.log 2>&1 ||
     { tail -n 30 /tmp/vetrel-fresh-root-debootstrap.log; exit 1; }
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# sudo looks the host's name up.
+echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"
 mount_in proc /proc -t proc
 mount_in /dev /dev --bind
 mount_in /dev/pts /dev/pts --bind
