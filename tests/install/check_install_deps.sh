@@ -112,13 +112,13 @@ run one two
 [ "$status" -eq 0 ] || { show; fail "all present: status $status"; }
 [ "$(calls apt-get)" -eq 0 ] || { show; fail "all present, yet apt-get was called"; }
 grep -q "not finished setting up delta" "$tmp/out" || { show; fail "no note on the unpacked delta"; }
-machine 0 "alpha installed" "beta half-configured" "gamma installed"
+machine 0 "alpha config-files" "alpha installed" "beta half-configured" "gamma installed"
 run one
 [ "$status" -eq 0 ] && [ "$(calls apt-get)" -eq 0 ] || { show; fail "a half-configured package counted as missing"; }
 
-# As root: what is missing (absent, or only its configuration files left), each once, named
-# first, then counted and sized, then installed with a few lines of progress for apt's 2,600.
-machine 0 "beta installed" "gamma config-files"
+# As root: what is missing (absent, only its configuration files left, or its unpacking cut
+# short, for every architecture it has), each once, named first, then counted and sized, then installed with a few lines of progress for apt's 2,600.
+machine 0 "beta installed" "gamma config-files" "gamma not-installed" "delta half-installed"
 run one two
 [ "$status" -eq 0 ] || { show; fail "installing as root: status $status"; }
 grep -qx "  alpha gamma delta" "$tmp/out" || { show; fail "the missing packages are not named once each"; }
