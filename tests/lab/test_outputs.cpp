@@ -482,8 +482,10 @@ TEST_F(OutputTargetsTest, AFileNameThatIsNoUtf8IsUsedAsGiven) {
                             QStringLiteral(VETREL_LAB_EXE)});
     ASSERT_TRUE(shell.waitForFinished(60000));
     EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
-    EXPECT_EQ(::access(QFile::encodeName(dir_.path()).append("/\xff\xfe.csv").constData(), F_OK),
-              0);
+    const QByteArray written = QFile::encodeName(dir_.path()).append("/\xff\xfe.csv");
+    EXPECT_EQ(::access(written.constData(), F_OK), 0);
+    // Removed by its bytes: the folder's cleanup cannot name it.
+    ::unlink(written.constData());
 }
 
 // A full disk: a small tmpfs filled to the last block. Mounting needs root; without it the test
