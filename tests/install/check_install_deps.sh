@@ -34,9 +34,11 @@ state="$tmp/state"
 stub dpkg-query 'shift 2; for p in "$@"; do grep "^$p " "'"$state"'/dpkg" || echo "dpkg-query: no packages found matching $p" >&2; done; true'
 stub id '[ "$1" = -u ] && cat "'"$state"'/uid"'
 stub sleep 'echo "sleep $*" >>"'"$state"'/calls"'
-# sudo: -n true succeeds when the user needs no password; anything else runs as given.
+# sudo: -n true succeeds when the user needs no password; anything else runs as given, with
+# only the standard descriptors, as sudo passes them.
 stub sudo 'echo "sudo $*" >>"'"$state"'/calls"
 case "$1" in -n) [ -f "'"$state"'/nopasswd" ]; exit ;; -v) exit 1 ;; esac
+exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
 exec "$@"'
 stub apt-cache 'echo "apt-cache $*" >>"'"$state"'/calls"; cat "'"$state"'/sizes"'
 # apt-get: its status lines go to the descriptor that APT::Status-Fd names, as apt's do; a
@@ -175,6 +177,7 @@ run one
 [ "$status" -eq 0 ] || { show; fail "through sudo: status $status"; }
 grep -q '^sudo env .*apt-get .* install -y -q alpha gamma$' "$state/calls" ||
     { cat "$state/calls"; fail "apt-get install not run through sudo"; }
+grep -qxF "  packages: installing 0% 25% 50% 75%" "$tmp/out" || { show; fail "no progress through sudo"; }
 
 # apt fails: its status, its last lines and the kept log.
 machine 0 "beta installed"
