@@ -190,10 +190,12 @@ install)
     diff <(expected_files "$app_id") <(installed_files "$tmp/cmake-prefix") ||
         fail "cmake --install: files differ from the expected list (< expected, > installed)"
 
-    # make install into a prefix of the user's, then make uninstall: nothing of it is left.
-    as_user make -C "$clone" install PREFIX="$tmp/prefix" JOBS="$jobs" >"$tmp/make-install.log" 2>&1 ||
-        { cat "$tmp/make-install.log"; fail "make install PREFIX=$tmp/prefix"; }
-    diff <(expected_files "$app_id") <(installed_files "$tmp/prefix") ||
+    # make install into a prefix of the user's (its name with a blank), then make uninstall:
+    # nothing of it is left.
+    prefix="$tmp/my prefix"
+    as_user make -C "$clone" install PREFIX="$prefix" JOBS="$jobs" >"$tmp/make-install.log" 2>&1 ||
+        { cat "$tmp/make-install.log"; fail "make install PREFIX=$prefix"; }
+    diff <(expected_files "$app_id") <(installed_files "$prefix") ||
         fail "make install: files differ from the expected list (< expected, > installed)"
     [ ! -e "$clone/build" ] || fail "make install made the build folder of ./run.sh and ./test.sh"
     [ ! -e "$clone/build-install/tests" ] && [ ! -e "$clone/build-install/bench" ] ||
@@ -202,12 +204,12 @@ install)
         { cat "$tmp/make-install.log"; fail "make install rebuilt what cmake --install had built"; }
     as_user make -C "$clone" uninstall >"$tmp/uninstall.log" 2>&1 ||
         { cat "$tmp/uninstall.log"; fail "make uninstall"; }
-    [ -z "$(installed_files "$tmp/prefix")" ] ||
-        fail "make uninstall left: $(installed_files "$tmp/prefix" | tr '\n' ' ')"
+    [ -z "$(installed_files "$prefix")" ] ||
+        fail "make uninstall left: $(installed_files "$prefix" | tr '\n' ' ')"
     for folder in share/vetrel libexec/vetrel share/doc/vetrel; do
-        [ ! -e "$tmp/prefix/$folder" ] || fail "make uninstall left the folder $folder"
+        [ ! -e "$prefix/$folder" ] || fail "make uninstall left the folder $folder"
     done
-    [ -d "$tmp/prefix/bin" ] || fail "make uninstall removed the shared folder bin"
+    [ -d "$prefix/bin" ] || fail "make uninstall removed the shared folder bin"
     as_user make -C "$clone" uninstall >"$tmp/uninstall-again.log" 2>&1 ||
         { cat "$tmp/uninstall-again.log"; fail "a second make uninstall failed"; }
     grep -q "Nothing to uninstall" "$tmp/uninstall-again.log" ||
