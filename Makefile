@@ -96,7 +96,7 @@ deb: deps
 
 # The Windows edition, cross-built with MinGW-w64: build-windows/vetrel-VERSION-windows-x86_64.zip
 # and build-windows/vetrel-VERSION-setup.exe. The static Qt it needs is built from Debian's Qt
-# source the first time (about 15 minutes on 8 cores) and kept in /var/cache/vetrel.
+# source the first time (about 8 minutes on 12 cores, 23 on 2) and kept in /var/cache/vetrel.
 WINDOWS_BUILD_DIR ?= build-windows
 windows:
 	@tools/install-deps run windows
