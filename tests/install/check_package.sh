@@ -82,11 +82,19 @@ fresh_folder() {
 }
 
 # as_user COMMAND...: as the ordinary user who owns the clone (this user when not root), with
-# a home of its own in the work folder.
+# a home of its own in the work folder. Run by root, the user's compiler cache is kept on the
+# machine, as root's own is, so that a later run does not compile everything again.
+user_cache=/var/cache/vetrel/ccache-package-test-user
 as_user() {
     if [ "$(id -u)" -eq 0 ]; then
+        if [ ! -d "$user_cache" ]; then
+            mkdir -p "$user_cache"
+            chown "$user_id:$user_id" "$user_cache"
+            chmod 0700 "$user_cache"
+        fi
         setpriv --reuid=$user_id --regid=$user_id --clear-groups -- \
-            env HOME="$work/home" USER=nobody LOGNAME=nobody "$@"
+            env HOME="$work/home" USER=nobody LOGNAME=nobody CCACHE_DIR="$user_cache" \
+            CCACHE_MAXSIZE=1G "$@"
     else
         env HOME="$work/home" "$@"
     fi
