@@ -40,6 +40,33 @@ void ShowMessageBox(const QString& title, const QString& message) {
     box.exec();
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser runs no nested event loop (exec() returns at once, or, with asyncify, spins), so
+// the box is shown application-modal without one: the failing handler has already ended at its
+// step when the box appears, and timers go on behind it as they do behind a modal loop. Reports
+// raised while it is open wait, and each is shown when the one before it closes.
+void OpenMessageBox(const Report& report) {
+    State().current = report;
+    auto* box =
+        new QMessageBox(QMessageBox::Critical, report.title, report.message, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_QuitOnClose, false);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(box, &QMessageBox::finished, [] {
+        ReportState& state = State();
+        if (!state.pending.empty()) {
+            const Report next = std::move(state.pending.front());
+            state.pending.pop_front();
+            OpenMessageBox(next);
+            return;
+        }
+        state.showing = false;
+        state.current = Report{};
+    });
+    box->show();
+}
+#endif
+
 void Show(const Report& report) {
     ReportState& state = State();
     state.current = report;
@@ -103,6 +130,14 @@ void ReportError(const QString& message) {
         }
         return;
     }
+
+#ifdef __EMSCRIPTEN__
+    if (!state.reporter) {
+        state.showing = true;
+        OpenMessageBox(report);
+        return;
+    }
+#endif
 
     struct Showing {
         ReportState& state;

@@ -32,7 +32,9 @@ void SetErrorReporter(ErrorReporter reporter);  // an empty reporter restores th
 // dismissed. The box runs a modal loop in which timers and other handlers go on; a report
 // raised there (ReportError called while a report is on screen) does not open a box over the
 // box: it returns at once, and its report is shown after the open one closes, in the order of
-// arrival. A report equal to the one on screen or to one already waiting is dropped.
+// arrival. A report equal to the one on screen or to one already waiting is dropped. In the
+// browser, which has no nested event loop, the box is shown application-modal and this returns
+// at once; the reports raised while it is open are shown after it in the same way.
 void ReportError(const QString& message);
 
 // The guard through which every event handler runs: an exception ends the handler, is

@@ -22,6 +22,15 @@ void InstallFontSubstitutes() {
         return;
     }
     installed = true;
+#ifdef __EMSCRIPTEN__
+    // Qt in the browser knows only the DejaVu and Vera fonts it carries; the layouts are
+    // designed for Liberation Sans, so the program carries it too (regular and bold, embedded
+    // by the web build under :/fonts).
+    for (const char* file :
+         {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"}) {
+        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    }
+#endif
     const Substitute substitutes[] = {
         {"MS Sans Serif", {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")}},
         // Fontconfig finds Liberation Sans for Arial by itself; Qt's own font list (the Windows

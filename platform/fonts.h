@@ -8,7 +8,8 @@ namespace vetrel::platform {
 // Sans (the metric twin of Arial; fontconfig's own fallback, DejaVu Sans, is wider and cuts the
 // last pixels of the narrow unit labels), and Arial by Liberation Sans, as fontconfig finds it
 // on Linux (Windows has Arial; Qt's own font list, without fontconfig, needs the substitute).
-// Families the system has are left alone. Takes effect for fonts resolved after it; each
+// In the browser, which has no fonts of its own for the program, Liberation Sans is first
+// added from the program's resources. Families the system has are left alone. Takes effect for fonts resolved after it; each
 // call after the first does nothing.
 void InstallFontSubstitutes();
 

@@ -3,15 +3,14 @@
 
 #include <QLocale>
 
+#include "platform/number_digits.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
-#include <system_error>
 
 namespace vetrel::platform {
 
@@ -33,18 +32,13 @@ QString Format(double value, const QString& separator) {
         return QStringLiteral("0");  // -0.0 as well
     }
 
-    // Shortest exact decimal rounding to 15 significant digits, independent of the C locale
-    // (the process runs with setlocale(LC_ALL, "") under Qt, so printf could write a comma).
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::scientific, kPrecision - 1);
-    if (result.ec != std::errc()) {
-        return QString();  // cannot happen: 64 characters hold any double in this form
+    // The exact decimal rounding to 15 significant digits, independent of the C locale.
+    Digits rounded = ScientificDigits(std::fabs(value), kPrecision);
+    std::string& digits = rounded.digits;
+    const int exponent = rounded.exponent;
+    if (digits.empty()) {
+        return QString();  // cannot happen: a finite non-zero double always has digits
     }
-    const std::string text(buffer, result.ptr);  // "d.dddddddddddddde+XX"
-    const std::size_t e = text.find('e');
-    std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
-    const int exponent = std::atoi(text.c_str() + e + 1);
     while (digits.size() > 1 && digits.back() == '0') {
         digits.pop_back();
     }

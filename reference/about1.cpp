@@ -42,6 +42,14 @@ TAboutBox::TAboutBox(QWidget* mainWindow)
     // The main window alone decides when the program ends.
     setAttribute(Qt::WA_QuitOnClose, false);
     ui_->Image1->setPixmap(QPixmap(loudspeaker_icon_xpm));
+#ifdef __EMSCRIPTEN__
+    connect(this, &QDialog::finished, this, [this] {
+        if (previouslyActive_ != nullptr && previouslyActive_->isVisible()) {
+            previouslyActive_->activateWindow();
+        }
+        previouslyActive_ = nullptr;
+    });
+#endif
 }
 
 TAboutBox::~TAboutBox() = default;
@@ -60,11 +68,22 @@ int TAboutBox::ShowModal() {
         winId();
         windowHandle()->setTransientParent(mainWindow_->windowHandle());
     }
+#ifdef __EMSCRIPTEN__
+    // The browser runs no nested event loop: the box is shown application-modal and the
+    // window active before it is activated again when it closes (finished, connected once).
+    previouslyActive_ = previouslyActive;
+    setResult(0);
+    show();
+    raise();
+    activateWindow();
+    return 0;
+#else
     const int result = exec();
     if (previouslyActive != nullptr && previouslyActive->isVisible()) {
         previouslyActive->activateWindow();
     }
     return result;
+#endif
 }
 
 void TAboutBox::reject() {

@@ -47,6 +47,8 @@ public:
     // The first showing centres it over the main window (OwnerFormCenter) by both windows' outer
     // sizes; later ones leave it where it was when last hidden. The box is a transient dialog of
     // the main window, so a window manager keeps the two together.
+    // In the browser, which runs no nested event loop, it returns 0 at once with the box
+    // shown application-modal; the modal result then comes with finished().
     int ShowModal();
 
 public slots:
@@ -65,6 +67,9 @@ private:
     std::unique_ptr<Ui::TAboutBox> ui_;
     QPointer<QWidget> mainWindow_;
     bool placed_ = false;
+#ifdef __EMSCRIPTEN__
+    QPointer<QWidget> previouslyActive_;  // activated again when the box closes
+#endif
 };
 
 }  // namespace vetrel::reference

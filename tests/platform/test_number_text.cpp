@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/number_text.h"
 
+#include "platform/number_digits.h"
+
 #include <QLocale>
 
 #ifdef _WIN32
@@ -11,8 +13,12 @@
 
 #include <ostream>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "tests/support/qt_printers.h"
 #include "tests/support/table_rows.h"
@@ -100,6 +106,80 @@ TEST(FloatToStr, CLocaleUsesThePoint) {
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(FloatToStr(-24.75), QStringLiteral("-24.75"));
     QLocale::setDefault(saved);
+}
+
+// The browser's runtime has no floating-point to_chars, so there the digits come from printf.
+// Both must round every double alike, or the browser's readouts would differ from the desktop's.
+// Compared over the readouts' own values, decimal halfway points and their neighbours (where a
+// wrong rounding shows first), and random bit patterns over the whole range.
+TEST(ScientificDigits, PrintfPathEqualsToChars) {
+    std::mt19937_64 random(20240621);
+    long compared = 0;
+    long differing = 0;
+    const auto compare = [&](double magnitude) {
+        if (!std::isfinite(magnitude) || magnitude == 0.0) {
+            return;
+        }
+        magnitude = std::fabs(magnitude);
+        for (int precision : {15, 17}) {
+            const Digits expected = ScientificDigitsByToChars(magnitude, precision);
+            const Digits actual = ScientificDigitsByPrintf(magnitude, precision);
+            ASSERT_EQ(expected.digits.size(), std::size_t(precision)) << magnitude;
+            ++compared;
+            if (actual.digits != expected.digits || actual.exponent != expected.exponent) {
+                if (++differing <= 10) {
+                    ADD_FAILURE() << "%.*e and to_chars differ for " << magnitude << " at "
+                                  << precision << " digits: " << actual.digits << "e"
+                                  << actual.exponent << " against " << expected.digits << "e"
+                                  << expected.exponent;
+                }
+            }
+        }
+    };
+    // Every level readout from -200 to 200 dB in hundredths, every voltage up to 100 V in
+    // ten-thousandths, as the readouts round them.
+    for (int k = -20000; k <= 20000; ++k) {
+        compare(double(k) / 100);
+    }
+    for (int k = 1; k <= 1000000; ++k) {
+        compare(double(k) / 10000);
+    }
+    // 15-digit decimals and the doubles around their halfway points.
+    std::uniform_int_distribution<std::int64_t> mantissa(100000000000000, 999999999999999);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    for (int i = 0; i < 200000; ++i) {
+        const double half = (double(mantissa(random)) + 0.5) * std::pow(10.0, exponent(random));
+        compare(half);
+        compare(std::nextafter(half, 0.0));
+        compare(std::nextafter(half, std::numeric_limits<double>::infinity()));
+    }
+    // Any finite double, subnormals included.
+    for (int i = 0; i < 500000; ++i) {
+        compare(std::bit_cast<double>(random()));
+    }
+    EXPECT_EQ(differing, 0) << "of " << compared;
+    EXPECT_GT(compared, 3000000);
+}
+
+TEST(ScientificDigits, WholeDigitsAndExponent) {
+    struct Row {
+        double value;
+        int precision;
+        const char* digits;
+        int exponent;
+    };
+    for (const Row& row :
+         {Row{1.0335, 15, "103350000000000", 0}, Row{0.1 + 0.2, 17, "30000000000000004", -1},
+          Row{999999999999999.9, 15, "100000000000000", 15},
+          Row{5e-324, 15, "494065645841247", -324},
+          Row{1.7976931348623157e308, 15, "179769313486232", 308}}) {
+        SCOPED_TRACE(row.value);
+        for (const Digits& d : {ScientificDigitsByToChars(row.value, row.precision),
+                                ScientificDigitsByPrintf(row.value, row.precision)}) {
+            EXPECT_EQ(d.digits, row.digits);
+            EXPECT_EQ(d.exponent, row.exponent);
+        }
+    }
 }
 
 #ifdef _WIN32
