@@ -17,7 +17,7 @@ DEB_BUILD_DIR ?= build-deb
 INSTALL_BUILD_DIR ?= build-install
 INSTALLED_LIST = $(INSTALL_BUILD_DIR)/installed-files.txt
 
-.PHONY: all deps display configure build run test bench install uninstall deb windows clean
+.PHONY: all deps display configure build run test bench install uninstall deb windows web serve-web clean
 
 # Qt keeps its sockets in the session's private runtime folder; a session without one (a text
 # console, su, ssh) gets one in the build folder, readable by its owner only.
@@ -105,6 +105,24 @@ windows:
 		-DCMAKE_TOOLCHAIN_FILE=tools/windows/vetrel-windows.cmake \
 		-DVETREL_WINDOWS_QT=$$(tools/windows/build-qt --print-prefix) $(CMAKE_ARGS)
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target windows-package
+
+# The browser edition: build-web/site/, a folder that any static web server can publish (the
+# page, the program, the button pictures, each with .gz and .br twins). The static Qt for
+# WebAssembly it needs is built from Debian's Qt source the first time (about 8 minutes on 6
+# cores) and kept in /var/cache/vetrel. emscripten's optimizer runs under node and needs
+# Debian's node modules. `make serve-web` serves the folder on http://127.0.0.1:8080/.
+WEB_BUILD_DIR ?= build-web
+WEB_PORT ?= 8080
+web:
+	@tools/install-deps run web
+	JOBS=$(JOBS) tools/web/build-qt
+	NODE_PATH=/usr/share/nodejs cmake -S . -B $(WEB_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+		-DCMAKE_TOOLCHAIN_FILE=tools/web/vetrel-web.cmake \
+		-DVETREL_WEB_QT=$$(tools/web/build-qt --print-prefix) $(CMAKE_ARGS)
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD_DIR) -j $(JOBS) --target web-site
+
+serve-web: web
+	node tools/web/serve.mjs $(WEB_BUILD_DIR)/site --port $(WEB_PORT)
 
 # The install folder stays while it lists installed files: make uninstall needs the list.
 clean:

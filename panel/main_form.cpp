@@ -100,7 +100,9 @@ void TForm1::ShowCentred() {
                             desktop.y() + (desktop.height() - outer.height()) / 2),
                      outer);
     });
-    show();
+    // Not show(), which a platform may turn into showing full screen (Qt in the browser does,
+    // for every window but dialogs): the window keeps its size and place. Elsewhere the same.
+    setVisible(true);
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {

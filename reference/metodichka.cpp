@@ -42,7 +42,9 @@ void TForm2::Show() {
     if (isMinimized()) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
     }
-    show();
+    // Not show(), which a platform may turn into showing full screen (Qt in the browser does,
+    // for every window but dialogs): the window keeps its size and place. Elsewhere the same.
+    setVisible(true);
     raise();
     activateWindow();
 }
