@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/error_report.h"
 
+#include "platform/window_frame.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -8,6 +10,10 @@
 
 #include <algorithm>
 #include <deque>
+
+#ifdef __EMSCRIPTEN__
+#include <cstdio>
+#endif
 
 namespace vetrel::platform {
 
@@ -47,11 +53,15 @@ void ShowMessageBox(const QString& title, const QString& message) {
 // raised while it is open wait, and each is shown when the one before it closes.
 void OpenMessageBox(const Report& report) {
     State().current = report;
+    // The browser's console is the program's terminal: the report is written there as well.
+    std::fprintf(stderr, "%s: %s\n", report.title.toUtf8().constData(),
+                 report.message.toUtf8().constData());
     auto* box =
         new QMessageBox(QMessageBox::Critical, report.title, report.message, QMessageBox::Ok);
     box->setAttribute(Qt::WA_QuitOnClose, false);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
+    KeepModalBoxesActive();
     QObject::connect(box, &QMessageBox::finished, [] {
         ReportState& state = State();
         if (!state.pending.empty()) {

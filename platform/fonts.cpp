@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace vetrel::platform {
@@ -30,6 +31,11 @@ void InstallFontSubstitutes() {
          {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"}) {
         QFontDatabase::addApplicationFont(QString::fromLatin1(file));
     }
+    // Hinted as Debian's fontconfig hints them on the desktop (hintslight: vertical only), so
+    // the glyphs are drawn as there; FreeType alone would hint fully.
+    QFont font = QGuiApplication::font();
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    QGuiApplication::setFont(font);
 #endif
     const Substitute substitutes[] = {
         {"MS Sans Serif", {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")}},

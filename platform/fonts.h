@@ -9,7 +9,8 @@ namespace vetrel::platform {
 // last pixels of the narrow unit labels), and Arial by Liberation Sans, as fontconfig finds it
 // on Linux (Windows has Arial; Qt's own font list, without fontconfig, needs the substitute).
 // In the browser, which has no fonts of its own for the program, Liberation Sans is first
-// added from the program's resources. Families the system has are left alone. Takes effect for fonts resolved after it; each
+// added from the program's resources, and every font is hinted as Debian's fontconfig hints
+// it (vertically only), so that the texts are drawn as on the Linux desktop. Families the system has are left alone. Takes effect for fonts resolved after it; each
 // call after the first does nothing.
 void InstallFontSubstitutes();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/window_frame.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
@@ -256,5 +257,46 @@ void ArrangeByFrame(QWidget* window, const std::function<QRect(const QMargins& f
         new FrameCorrection(window, expected, outer);
     }
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+class ModalBoxKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* window = static_cast<QWidget*>(watched);
+            if (modal != nullptr && window->isWindow() && window != modal &&
+                !modal->isAncestorOf(window)) {
+                // After the activation now under way has been handled.
+                QMetaObject::invokeMethod(
+                    modal,
+                    [modal] {
+                        if (modal->isVisible()) {
+                            modal->activateWindow();
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void KeepModalBoxesActive() {
+    static bool installed = false;
+    if (!installed && QCoreApplication::instance() != nullptr) {
+        installed = true;
+        QCoreApplication::instance()->installEventFilter(
+            new ModalBoxKeeper(QCoreApplication::instance()));
+    }
+}
+#endif
 
 }  // namespace vetrel::platform

@@ -31,4 +31,12 @@ QMargins FrameOnScreen(QWidget* window);
 // until mapping makes it move once. The client area becomes `outer` less the frame.
 void ArrangeByFrame(QWidget* window, const std::function<QRect(const QMargins& frame)>& outer);
 
+#ifdef __EMSCRIPTEN__
+// Qt in the browser activates a window that a modal box blocks when it is clicked, so the keys
+// (Enter for the box's default button) would go nowhere. From the first call on, a window that
+// becomes active while an application-modal box is open hands its activation back to the box,
+// as a desktop's window manager keeps the box active.
+void KeepModalBoxesActive();
+#endif
+
 }  // namespace vetrel::platform

@@ -72,6 +72,7 @@ int TAboutBox::ShowModal() {
     // The browser runs no nested event loop: the box is shown application-modal and the
     // window active before it is activated again when it closes (finished, connected once).
     previouslyActive_ = previouslyActive;
+    platform::KeepModalBoxesActive();
     setResult(0);
     show();
     raise();

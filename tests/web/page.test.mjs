@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser edition in Debian's headless Chromium, against the Linux build of the same
+// sources on a private X server:
+//
+//   node --test tests/web/page.test.mjs     SITE=build-web/site LINUX_BENCH=build/panel/vetrel
+//                                           OUT=folder for the screenshots (default: a temporary one)
+//
+// The site is served on 127.0.0.1 by tools/web/serve.mjs, once whole and once without
+// sinus_light.bmp. Screenshots and the regions that differ are left in OUT.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
+import {fileURLToPath} from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+import {serve} from '../../tools/web/serve.mjs';
+import {LinuxBench, at, differingPixels, frameCorner, loadPng, sameRegion, settled, waitFor}
+  from './screens.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const site = path.resolve(process.env.SITE || path.join(root, 'build-web/site'));
+const linuxProgram = path.resolve(process.env.LINUX_BENCH || path.join(root, 'build/panel/vetrel'));
+const out = process.env.OUT ? path.resolve(process.env.OUT)
+                            : fs.mkdtempSync(path.join(os.tmpdir(), 'vetrel-web-'));
+fs.mkdirSync(out, {recursive: true});
+
+// Content coordinates (from the content's left edge and the instrument frame's top row) of what
+// the tests press.
+const RADIO_PULSE = [82, 178];
+const COMPRESSOR = [252, 86];
+const COMPANDER = [252, 152];
+const NOISE = [363, 196];
+const SINE = [82, 156];
+const LEVEL_EDIT = [120, 108];
+const ABOUT_MENU = [180, -10];
+
+const launches = [];
+async function browser(lang) {
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', `--lang=${lang}`,
+                `--accept-lang=${lang}`, '--no-first-run', '--no-default-browser-check'];
+  if (process.getuid && process.getuid() === 0) {
+    args.push('--no-sandbox');  // Chromium's sandbox refuses to run as root
+  }
+  const b = await puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+                                    headless: true, args});
+  launches.push(b);
+  return b;
+}
+
+// The bench's page, loaded and running, 1024 x 700 CSS pixels at 96 dpi.
+async function openBench(b, url) {
+  const page = await b.newPage();
+  page.consoleLines = [];
+  page.on('console', (m) => page.consoleLines.push(m.text()));
+  page.on('pageerror', (e) => page.consoleLines.push(`pageerror: ${e.message}`));
+  await page.setViewport({width: 1024, height: 700, deviceScaleFactor: 1});
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.state !== 'loading', {timeout: 60000});
+  assert.equal(await page.evaluate(() => document.body.dataset.state), 'running',
+               await page.evaluate(() => document.getElementById('message').textContent));
+  page.shot = (name) => settled(() => page.screenshot(), path.join(out, name));
+  return page;
+}
+
+async function webClick(page, corner, [x, y]) {
+  const p = at(corner, x, y);
+  await page.mouse.click(p.x, p.y);
+}
+
+async function webType(page, corner, [x, y], text) {
+  await webClick(page, corner, [x, y]);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.up('Control');
+  await page.keyboard.type(text);
+  await page.keyboard.press('Tab');
+}
+
+function assertSame(linux, web, regions, label) {
+  for (const region of regions) {
+    const diff = path.join(out, `${label}-${region}-difference.png`);
+    assert.equal(differingPixels(linux, web, region, diff), 0,
+                 `${label}: the ${region} differs from the Linux build's (see ${diff})`);
+  }
+}
+
+const ALL = ['diagram', 'oscilloscope', 'readouts'];
+let whole;
+let withoutSine;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(site, 'vetrel.wasm')), `no site in ${site} (make web)`);
+  assert.ok(fs.existsSync(linuxProgram), `no Linux build at ${linuxProgram}`);
+  whole = await serve(site, {port: 0});
+  withoutSine = await serve(site, {port: 0, hide: ['pictures/sinus_light.bmp']});
+});
+
+after(async () => {
+  for (const b of launches) {
+    await b.close();
+  }
+  whole?.close();
+  withoutSine?.close();
+});
+
+const address = (server) => `http://127.0.0.1:${server.address().port}/`;
+
+describe('the bench in a Russian browser, beside the Linux build in Russian', () => {
+  let page;
+  let linux;
+  let linuxWindow;
+
+  before(async () => {
+    const b = await browser('ru');
+    linux = await LinuxBench.start(linuxProgram, path.join(root, 'pictures'), 'ru_RU.UTF-8', out);
+    [page, linuxWindow] = await Promise.all([openBench(b, address(whole)), linux.window('Vetrel')]);
+  });
+  after(() => linux?.stop());
+
+  test('the start screen is the Linux build\'s, pixel for pixel', async () => {
+    const [web, lin] = await Promise.all([page.shot('web-start.png'),
+                                          linux.shot(linuxWindow, 'linux-start.png')]);
+    assertSame(lin, web, ALL, 'start');
+  });
+
+  test('switches clicked and a level typed give the Linux build\'s pictures, readouts and trace',
+       async () => {
+    const webCorner = frameCorner(await page.shot('web-before-clicks.png'));
+    const linCorner = frameCorner(await linux.shot(linuxWindow, 'linux-before-clicks.png'));
+    for (const target of [RADIO_PULSE, COMPRESSOR]) {
+      await webClick(page, webCorner, target);
+      await linux.click(linuxWindow, linCorner, ...target);
+    }
+    await webType(page, webCorner, LEVEL_EDIT, '10');
+    await linux.type(linuxWindow, linCorner, ...LEVEL_EDIT, '10');
+    const [web, lin] = await Promise.all([page.shot('web-clicked.png'),
+                                          linux.shot(linuxWindow, 'linux-clicked.png')]);
+    assertSame(lin, web, ALL, 'clicked');
+    // The clicks did something: the compressor is lit, the readouts moved off the start's.
+    const start = loadPng(path.join(out, 'web-start.png'));
+    assert.ok(!sameRegion(start, web, 'diagram'), 'the clicks changed no button');
+    assert.ok(!sameRegion(start, web, 'readouts'), 'the typed level changed no readout');
+  });
+
+  test('the about box is modal over the main window, and ticks go on behind it', async () => {
+    const corner = frameCorner(await page.shot('web-before-about.png'));
+    // The compander with the noise generator on: every tick draws new noise.
+    await webClick(page, corner, COMPANDER);
+    await webClick(page, corner, NOISE);
+    const before = loadPng(path.join(out, 'web-before-about.png'));
+    await webClick(page, corner, ABOUT_MENU);
+    const aboutFile = path.join(out, 'web-about.png');
+    await waitFor(async () => {
+      await page.screenshot({path: aboutFile});
+      // The box lies over the middle of the window and hides part of the diagram.
+      const img = loadPng(aboutFile);
+      return frameCorner(img) === null || !sameRegion(before, img, 'diagram');
+    }, 'the about box');
+    // A click on the sine switch behind the box reaches nothing.
+    await webClick(page, corner, SINE);
+    // Ticks go on: the part of the oscilloscope beside the box keeps changing.
+    const clip = {x: at(corner, 700, 0).x, y: at(corner, 0, 20).y, width: 50, height: 160};
+    const ticks = [await page.screenshot({clip})];
+    await waitFor(async () => {
+      ticks.push(await page.screenshot({clip}));
+      return ticks.some((t) => Buffer.compare(t, ticks[0]) !== 0);
+    }, 'a tick behind the about box');
+    // OK, the default button, closes the box; the signal is still the radio pulse.
+    await page.keyboard.press('Enter');
+    const closedFile = path.join(out, 'web-after-about.png');
+    await waitFor(async () => {
+      await page.screenshot({path: closedFile});
+      return sameRegion(before, loadPng(closedFile), 'signals') &&
+             !sameRegion(before, loadPng(closedFile), 'oscilloscope');
+    }, 'the about box to close with the signal buttons as they were');
+    const closed = loadPng(closedFile);
+    assert.ok(sameRegion(before, closed, 'signals'), 'the click behind the box changed the signal');
+  });
+});
+
+describe('the bench without sinus_light.bmp', () => {
+  test('shows the error box "Cannot open file sinus_light.bmp." titled "vetrel" and then the ' +
+       'Linux build\'s window without that picture', async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vetrel-no-sine-'));
+    for (const f of fs.readdirSync(path.join(root, 'pictures')).filter((n) => n.endsWith('.bmp'))) {
+      if (f !== 'sinus_light.bmp' && f !== 'diagram.bmp') {
+        fs.copyFileSync(path.join(root, 'pictures', f), path.join(folder, f));
+      }
+    }
+    const linux = await LinuxBench.start(linuxProgram, folder, 'ru_RU.UTF-8', out);
+    try {
+      const page = await openBench(await browser('ru'), address(withoutSine));
+      await waitFor(() => page.consoleLines.includes('vetrel: Cannot open file sinus_light.bmp.'),
+                    `the report in the console (${page.consoleLines.join(' | ')})`);
+      const boxFile = path.join(out, 'web-error-box.png');
+      await page.screenshot({path: boxFile});
+      // The box lies over the window and hides part of the oscilloscope's frame.
+      await linux.dismiss('vetrel');
+      await page.keyboard.press('Enter');
+      const linuxWindow = await linux.window('Vetrel');
+      const [web, lin] = await Promise.all([
+        waitFor(async () => {
+          const img = await page.shot('web-no-sine.png');
+          return frameCorner(img) !== null && img;
+        }, 'the window without the box'),
+        linux.shot(linuxWindow, 'linux-no-sine.png')]);
+      assertSame(lin, web, ALL, 'no-sine');
+      assert.equal(page.consoleLines.filter((l) => l.startsWith('vetrel:')).length, 1,
+                   'one report, at start-up only');
+    } finally {
+      linux.stop();
+      fs.rmSync(folder, {recursive: true, force: true});
+    }
+  });
+});
+
+describe('the readouts\' decimal separator follows the browser\'s language', () => {
+  for (const [lang, linuxLang] of [['ru', 'ru_RU.UTF-8'], ['en-US', 'en_US.UTF-8']]) {
+    test(`${lang}: as the Linux build under ${linuxLang}`, async () => {
+      const linux = await LinuxBench.start(linuxProgram, path.join(root, 'pictures'), linuxLang, out);
+      try {
+        const [page, linuxWindow] = await Promise.all([openBench(await browser(lang), address(whole)),
+                                                       linux.window('Vetrel')]);
+        const [web, lin] = await Promise.all([page.shot(`web-${lang}.png`),
+                                              linux.shot(linuxWindow, `linux-${linuxLang}.png`)]);
+        assertSame(lin, web, ['readouts'], lang);
+        await page.browser().close();
+      } finally {
+        linux.stop();
+      }
+    });
+  }
+  test('the two languages\' readouts differ', () => {
+    const ru = loadPng(path.join(out, 'web-ru.png'));
+    const en = loadPng(path.join(out, 'web-en-US.png'));
+    assert.ok(!sameRegion(ru, en, 'readouts'), '"0,775" and "0.775" look alike');
+  });
+});
