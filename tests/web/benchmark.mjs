@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Figures of the browser edition, printed (a benchmark, not a test: nothing is asserted):
+//
+//   node tests/web/benchmark.mjs    SITE=build-web/site BENCH_TICK=build/bench/bench_tick
+//
+// - the download: what a browser fetches for the page, as published (brotli, and gzip for a
+//   server without brotli), against the goal of 4.5 MB;
+// - the time from navigation to the first oscilloscope picture in headless Chromium on
+//   127.0.0.1, the median of five loads, against the goal of 1.5 s (each screenshot takes a few
+//   milliseconds, so the figure is late by at most one screenshot);
+// - a tick's cost in the page (the timer's task and the frame that shows it, from Chromium's
+//   trace), against the native build's tick on the offscreen platform (bench_tick).
+import {execFile} from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {promisify} from 'node:util';
+import {PNG} from 'pngjs';
+import puppeteer from 'puppeteer-core';
+
+import {serve} from '../../tools/web/serve.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const site = path.resolve(process.env.SITE || path.join(root, 'build-web/site'));
+const benchTick = path.resolve(process.env.BENCH_TICK || path.join(root, 'build/bench/bench_tick'));
+const MB = 1e6;
+
+function downloadSizes() {
+  const info = JSON.parse(fs.readFileSync(path.join(site, 'index.html'), 'utf8')
+    .match(/<script type="application\/json" id="vetrel-site">(.*?)<\/script>/s)[1]);
+  const files = ['index.html', 'vetrel-page.css', 'vetrel-page.js', 'vetrel.js', 'vetrel.wasm',
+                 'vetrel_64.png', ...info.pictures.map((p) => `pictures/${p}`)];
+  const size = (f, suffix) => {
+    const packed = path.join(site, f + suffix);
+    return fs.statSync(fs.existsSync(packed) ? packed : path.join(site, f)).size;
+  };
+  const sum = (suffix) => files.reduce((total, f) => total + size(f, suffix), 0);
+  return {plain: sum(''), gzip: sum('.gz'), brotli: sum('.br')};
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+// Whether the clip shows the oscilloscope's green background: the first tick has drawn it.
+function showsScope(png) {
+  const img = PNG.sync.read(Buffer.from(png));
+  let green = 0;
+  for (let i = 0; i < img.data.length; i += 4) {
+    green += img.data[i] === 0x30 && img.data[i + 1] === 0x52 && img.data[i + 2] === 0x36;
+  }
+  return green > img.width * img.height / 4;
+}
+
+async function main() {
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--lang=ru',
+                '--accept-lang=ru', '--no-first-run'];
+  if (process.getuid && process.getuid() === 0) {
+    args.push('--no-sandbox');
+  }
+  const server = await serve(site, {port: 0});
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+                                          headless: true, args});
+  try {
+    const sizes = downloadSizes();
+    console.log(`download: ${(sizes.brotli / MB).toFixed(2)} MB with brotli, ` +
+                `${(sizes.gzip / MB).toFixed(2)} MB with gzip, ${(sizes.plain / MB).toFixed(2)} MB ` +
+                'uncompressed (goal: at most 4.5 MB)');
+
+    // The oscilloscope lies right of the window's middle: a clip there, in a 1024 x 700 page.
+    const clip = {x: 700, y: 240, width: 60, height: 120};
+    const times = [];
+    for (let run = 0; run < 5; ++run) {
+      const context = await browser.createBrowserContext();  // nothing cached from the last load
+      const page = await context.newPage();
+      await page.setViewport({width: 1024, height: 700, deviceScaleFactor: 1});
+      const started = performance.now();
+      await page.goto(url, {waitUntil: 'domcontentloaded'});
+      for (;;) {
+        if (showsScope(await page.screenshot({clip}))) {
+          break;
+        }
+        if (performance.now() - started > 60000) {
+          throw new Error('no oscilloscope picture within a minute');
+        }
+      }
+      times.push(performance.now() - started);
+      await context.close();
+    }
+    console.log(`first oscilloscope picture: ${(median(times) / 1000).toFixed(2)} s after ` +
+                `navigation, median of ${times.length} (${times.map((t) => (t / 1000).toFixed(2)).join(', ')}) ` +
+                '(goal: at most 1.5 s)');
+
+    // Ticks from Chromium's trace: each 200 ms timer task and the animation frame after it.
+    const page = await browser.newPage();
+    await page.setViewport({width: 1024, height: 700, deviceScaleFactor: 1});
+    await page.goto(url);
+    await page.waitForFunction(() => document.body.dataset.state === 'running', {timeout: 60000});
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await page.tracing.start({categories: ['devtools.timeline']});
+    await new Promise((resolve) => setTimeout(resolve, 4000));
+    const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString());
+    const events = (trace.traceEvents || trace).filter((e) => e.ph === 'X' && e.dur !== undefined);
+    const frames = events.filter((e) => e.name === 'FireAnimationFrame');
+    // The refresh timer is armed anew for about 200 ms after each tick; Qt's own short timers
+    // are left out.
+    const all = trace.traceEvents || trace;
+    const tickTimers = new Set(all.filter((e) => e.name === 'TimerInstall' &&
+                                            e.args?.data?.timeout >= 150)
+                                  .map((e) => e.args.data.timerId));
+    const ticks = [];
+    for (const t of events.filter((e) => e.name === 'TimerFire' &&
+                                         tickTimers.has(e.args?.data?.timerId))) {
+      const frame = frames.find((f) => f.ts >= t.ts + t.dur && f.ts - (t.ts + t.dur) < 50000);
+      ticks.push({timer: t.dur, frame: frame ? frame.dur : 0});
+    }
+    if (ticks.length === 0) {
+      console.log('a tick in the page: no tick in the trace');
+    } else {
+      const timer = median(ticks.map((t) => t.timer)) / 1000;
+      const frame = median(ticks.map((t) => t.frame)) / 1000;
+      console.log(`a tick in the page: ${(timer + frame).toFixed(2)} ms (the timer's task ` +
+                  `${timer.toFixed(2)} ms, the frame that shows it ${frame.toFixed(2)} ms), median ` +
+                  `of ${ticks.length} ticks`);
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+
+  if (fs.existsSync(benchTick)) {
+    const {stdout} = await promisify(execFile)(benchTick,
+      ['--benchmark_filter=BM_TickStartState', '--benchmark_format=json'],
+      {env: {...process.env, QT_QPA_PLATFORM: 'offscreen'}, cwd: path.join(root, 'pictures')});
+    const result = JSON.parse(stdout).benchmarks[0];
+    console.log(`a tick of the native build (bench_tick, offscreen): ` +
+                `${(result.real_time / 1000).toFixed(3)} ms`);
+  } else {
+    console.log(`a tick of the native build: ${benchTick} is not built (make bench)`);
+  }
+}
+
+await main();
