@@ -3,7 +3,9 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QStringList>
 
 namespace vetrel::platform {
@@ -14,6 +16,42 @@ struct Substitute {
     const char* family;      // as the layouts name it
     QStringList candidates;  // installed replacements, the first found serves
 };
+
+// The character heights, in pixels, at which the layouts use the families replaced here.
+constexpr int kLayoutHeights[] = {11, 13};
+
+// What the layouts write in these families: Russian letters, figures and the punctuation of
+// the units (", В", ", дБ").
+QString LayoutSample() {
+    return QStringLiteral(
+        "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя0123456789 ,.");
+}
+
+QFont AtHeight(const QString& family, int pixels) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// True when `family` takes more room than `replacement` at any of the layouts' heights.
+bool LargerThan(const QString& family, const QString& replacement) {
+    const QString sample = LayoutSample();
+    for (const int pixels : kLayoutHeights) {
+        const QFontMetrics own(AtHeight(family, pixels));
+        const QFontMetrics other(AtHeight(replacement, pixels));
+        if (own.horizontalAdvance(sample) > other.horizontalAdvance(sample) ||
+            own.height() > other.height()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The layouts' families that the system has but in a larger font, with their replacements.
+QHash<QString, QString>& Replaced() {
+    static QHash<QString, QString> replaced;
+    return replaced;
+}
 
 }  // namespace
 
@@ -47,8 +85,34 @@ void InstallFontSubstitutes() {
         const QString family = QString::fromLatin1(s.family);
         if (!QFontDatabase::hasFamily(family)) {
             QFont::insertSubstitutions(family, s.candidates);
+            continue;
+        }
+        for (const QString& candidate : s.candidates) {
+            if (candidate != family && QFontDatabase::hasFamily(candidate)) {
+                if (LargerThan(family, candidate)) {
+                    Replaced().insert(family, candidate);
+                }
+                break;
+            }
         }
     }
+}
+
+QFont ShownFont(const QFont& font) {
+    const QString family = font.family();
+    QFont shown = font;
+    const auto replaced = Replaced().constFind(family);
+    if (replaced != Replaced().constEnd()) {
+        shown.setFamilies({*replaced});
+    }
+#ifdef Q_OS_WIN
+    const bool layoutFamily =
+        family == QLatin1String("MS Sans Serif") || family == QLatin1String("Arial");
+    if (layoutFamily && (replaced != Replaced().constEnd() || !QFontDatabase::hasFamily(family))) {
+        shown.setHintingPreference(QFont::PreferVerticalHinting);
+    }
+#endif
+    return shown;
 }
 
 }  // namespace vetrel::platform

@@ -14,14 +14,18 @@ namespace vetrel::platform {
 
 namespace {
 
+// The stored pixel size, and the font as this system shows it (fonts.h).
 void ApplyFontPixelSize(QWidget* widget) {
+    QFont font = ShownFont(widget->font());
+    bool changed = font != widget->font();
     const QVariant stored = widget->property("fontPixelSize");
-    if (!stored.isValid()) {
-        return;
+    if (stored.isValid()) {
+        font.setPixelSize(stored.toInt());
+        changed = true;
     }
-    QFont font = widget->font();
-    font.setPixelSize(stored.toInt());
-    widget->setFont(font);
+    if (changed) {
+        widget->setFont(font);
+    }
 }
 
 }  // namespace

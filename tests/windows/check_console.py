@@ -17,7 +17,10 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 LAB = os.path.abspath(sys.argv[1])
 PREFIX = sys.argv[2]
-subprocess.run([os.path.join(ROOT, "tools", "windows", "wine-prefix"), PREFIX], check=True)
+# The Wine server and its background programs started with their streams elsewhere: started by
+# the program on the terminal, they would hold the terminal open after the program ends.
+subprocess.run([os.path.join(ROOT, "tools", "windows", "wine-server"), PREFIX, "start"],
+               check=True)
 PREFIX = os.path.abspath(PREFIX)
 ENV = dict(os.environ, WINEPREFIX=PREFIX, WINEARCH="win64", WINEDEBUG="-all",
            WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", LC_ALL="C.UTF-8",

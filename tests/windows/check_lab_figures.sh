@@ -12,7 +12,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 lab="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 prefix="$2"
-"$root/tools/windows/wine-prefix" "$prefix"
+"$root/tools/windows/wine-server" "$prefix" start
 prefix="$(cd "$prefix" && pwd)"
 
 tmp="$(mktemp -d /tmp/vetrel-lab-figures-XXXXXX)"
