@@ -27,12 +27,16 @@ foreach(p ${pictures})
     file(COPY ${SOURCE_DIR}/pictures/${p}.bmp DESTINATION ${stage})
 endforeach()
 
-# Qt's own texts (standard buttons, context menus) in the user's language.
-file(GLOB qt_translations ${QT_TRANSLATIONS}/qtbase_*.qm)
-if(NOT qt_translations)
-    message(FATAL_ERROR "no Qt translations in ${QT_TRANSLATIONS}")
-endif()
-file(COPY ${qt_translations} DESTINATION ${stage}/translations)
+# Qt's own texts (standard buttons, context menus) in the languages the program can be met in:
+# Russian, its own, and English for a user whose language is English. Any other language gets
+# Qt's built-in English texts.
+foreach(language ru en)
+    set(qm ${QT_TRANSLATIONS}/qtbase_${language}.qm)
+    if(NOT EXISTS ${qm})
+        message(FATAL_ERROR "no Qt translation ${qm}")
+    endif()
+    file(COPY ${qm} DESTINATION ${stage}/translations)
+endforeach()
 
 # The licence: the project's own file when there is one, else the GPL 3 text it names.
 if(EXISTS ${SOURCE_DIR}/LICENSE)
@@ -68,7 +72,6 @@ foreach(f ${staged})
     string(REPLACE "/" "\\" f "${f}")
     string(APPEND list "  Delete \"$INSTDIR\\${f}\"\n")
 endforeach()
-string(APPEND list "  RMDir \"$INSTDIR\\translations\"\n")
 file(WRITE ${work}/uninstall_files.nsh "${list}")
 set(setup ${OUT_DIR}/vetrel-${VERSION}-setup.exe)
 execute_process(COMMAND ${MAKENSIS} -V2 -NOCD

@@ -6,7 +6,12 @@
 # its Start-menu shortcut; after the same clicks its window is compared with the Linux build's
 # (the diagram with the picture buttons and the oscilloscope, pixel for pixel); without
 # sinus_light.bmp its error box is shown; vetrel-lab.exe snr prints what the Linux vetrel-lab
-# prints; the uninstaller removes it all. Screenshots are left in WINDOWS_BUILD/windows-check.
+# prints; while the bench runs, neither the uninstaller nor the installer touches it and the
+# Apps entry stays; the uninstaller removes it all once it is closed. The installer asks for no
+# rights (asInvoker); for all users without them it fails with 740 and says why, with them it
+# installs and uninstalls. The zip and the installed folder carry exactly the edition's files
+# (Qt's translations in Russian and English only). Screenshots are left in
+# WINDOWS_BUILD/windows-check.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -94,6 +99,24 @@ for f in vetrel.exe vetrel-lab.exe uninstall.exe LICENSE.txt README.txt sinus_li
   [ -f "$installed/$f" ] || fail "$f is not installed"
 done
 [ "$(ls "$installed"/*.bmp | wc -l)" -eq 17 ] || fail "not seventeen pictures installed"
+# What the zip and the installer carry: the programs, the pictures, the two texts, and Qt's
+# translations in the languages the program is met in.
+expected_files() {
+  printf '%s\n' vetrel.exe vetrel-lab.exe LICENSE.txt README.txt \
+    translations/qtbase_en.qm translations/qtbase_ru.qm
+  ls "$root"/pictures/*.bmp | xargs -n1 basename | grep -v '^diagram.bmp$'
+}
+expected_files | sort > "$out/expected-files.txt"
+(cd "$installed" && find . -type f ! -name uninstall.exe | sed 's|^\./||' | sort) \
+  > "$out/installed-files.txt"
+diff -u "$out/expected-files.txt" "$out/installed-files.txt" || fail "the installed files differ"
+unzip -Z1 "$win_build/vetrel-$version-windows-x86_64.zip" | grep -v '/$' \
+  | sed "s|^Vetrel-$version/||" | sort > "$out/zip-files.txt"
+diff -u "$out/expected-files.txt" "$out/zip-files.txt" || fail "the zip's files differ"
+user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vetrel'
+all_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vetrel'
+has_key() { "$wine" reg query "$1" >/dev/null 2>&1; }
+has_key "$user_key" || fail "no Apps entry for the current user"
 menu_lnk="$(find -L "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Vetrel.lnk' | head -1)"
 desktop_lnk="$(find -L "$WINEPREFIX/drive_c/users" -path '*Desktop/Vetrel.lnk' | head -1)"
 [ -n "$menu_lnk" ] || fail "no Start-menu shortcut"
@@ -133,6 +156,24 @@ screens compare "$out/linux-clicked.png" "$linux_top" "$out/windows-clicked.png"
 # shortcut's working folder.
 screens box "$out/windows-start.png" "$win_top" "$root/pictures/diagram.bmp" 34 122 \
   && fail "the sine button is not lit at start"
+
+echo "== uninstalling and installing over the running bench"
+# With _?= the uninstaller runs where it lies and its status is the run's own.
+status=0
+"$wine" "$installed/uninstall.exe" /S "_?=$(windows_path "$installed")" 2>"$out/uninstall-running.txt" \
+  || status=$?
+[ "$status" -eq 2 ] || fail "the uninstaller ended with $status while vetrel.exe runs"
+grep -q "vetrel.exe" "$out/uninstall-running.txt" || fail "the uninstaller did not say vetrel.exe runs"
+for f in vetrel.exe vetrel-lab.exe sinus_light.bmp uninstall.exe; do
+  [ -f "$installed/$f" ] || fail "$f went while the bench ran"
+done
+has_key "$user_key" || fail "the Apps entry went while the bench ran"
+[ -e "$menu_lnk" ] || fail "the Start-menu shortcut went while the bench ran"
+status=0
+DISPLAY=":$display" "$wine" "$setup" /S /CurrentUser "/D=$(windows_path "$installed")" \
+  2>/dev/null || status=$?
+[ "$status" -eq 2 ] || fail "the installer ended with $status over the running bench"
+echo "the running bench is left alone, its entry kept"
 DISPLAY=":$display" xdotool windowclose "$win_window" 2>/dev/null || true
 DISPLAY=":$display" "$wine" cmd /c "taskkill /f /im vetrel.exe" >/dev/null 2>&1 || true
 
@@ -163,9 +204,40 @@ done
 echo "same figures"
 
 echo "== the uninstaller"
-"$wine" "$installed/uninstall.exe" /S "_?=$(windows_path "$installed")"
+# vetrel.exe may still be ending after taskkill: the uninstaller is tried until it runs.
+for _ in $(seq 50); do
+  "$wine" "$installed/uninstall.exe" /S "_?=$(windows_path "$installed")" 2>/dev/null && break
+  sleep 0.2
+done
 for f in vetrel.exe vetrel-lab.exe sinus_light.bmp README.txt; do
   [ ! -e "$installed/$f" ] || fail "$f is left after uninstalling"
 done
 [ ! -e "$menu_lnk" ] || fail "the Start-menu shortcut is left"
+! has_key "$user_key" || fail "the Apps entry is left"
+
+echo "== for all users: the rights asked for"
+# The installer itself asks for none; all users need them.
+grep -a -o 'requestedExecutionLevel level="[A-Za-z]*"' "$setup" | grep -q 'asInvoker' \
+  || fail "the installer asks for rights at start"
+limited="$win_build/tests/windows/run_limited.exe"
+all_dir='C:\VetrelAll'
+all_unix="$WINEPREFIX/drive_c/VetrelAll"
+status=0
+"$wine" "$limited" "$setup" /S /AllUsers "/D=$all_dir" 2>"$out/all-users-limited.txt" \
+  || status=$?
+# 740, ERROR_ELEVATION_REQUIRED, as the low byte a Unix status keeps.
+[ "$status" -eq $((740 % 256)) ] || fail "without rights /S /AllUsers ended with $status"
+grep -q "права администратора" "$out/all-users-limited.txt" \
+  || fail "without rights /S /AllUsers did not say why: $(cat "$out/all-users-limited.txt")"
+[ ! -e "$all_unix" ] && ! has_key "$all_key" || fail "without rights something was installed"
+"$wine" "$setup" /S /AllUsers "/D=$all_dir" || fail "with rights /S /AllUsers failed"
+[ -f "$all_unix/vetrel.exe" ] || fail "vetrel.exe is not installed for all users"
+"$wine" reg query "$all_key" /v InstallMode | grep -q AllUsers || fail "no Apps entry for all users"
+status=0
+"$wine" "$limited" "$all_unix/uninstall.exe" /S "_?=$all_dir" 2>/dev/null || status=$?
+[ "$status" -eq $((740 % 256)) ] || fail "without rights the uninstaller ended with $status"
+[ -f "$all_unix/vetrel.exe" ] && has_key "$all_key" || fail "without rights something was removed"
+"$wine" "$all_unix/uninstall.exe" /S "_?=$all_dir" || fail "with rights the uninstaller failed"
+[ ! -e "$all_unix/vetrel.exe" ] && ! has_key "$all_key" || fail "the all-users installation is left"
+echo "all users: refused without rights (740), installed and removed with them"
 echo "PASS: the Windows edition installs, runs as the Linux build does, and uninstalls"
