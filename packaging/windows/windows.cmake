@@ -23,9 +23,26 @@ add_custom_command(OUTPUT ${VETREL_WINDOWS_ICON}
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_ico.py ${icon_pngs}
     VERBATIM)
 add_custom_target(vetrel_windows_icon DEPENDS ${VETREL_WINDOWS_ICON})
-set(VETREL_WINDOWS_ICON_RC ${CMAKE_BINARY_DIR}/packaging/windows/vetrel_icon.rc)
-file(WRITE ${VETREL_WINDOWS_ICON_RC}.in "1 ICON \"${VETREL_WINDOWS_ICON}\"\n")
-configure_file(${VETREL_WINDOWS_ICON_RC}.in ${VETREL_WINDOWS_ICON_RC} COPYONLY)
+
+# vetrel_windows_resources(TARGET DESCRIPTION): the program's icon, its manifest and its version
+# details (Explorer's Properties, Details) linked into it.
+function(vetrel_windows_resources target description)
+    set(NAME ${target})
+    set(DESCRIPTION "${description}")
+    set(VERSION ${PROJECT_VERSION})
+    string(REPLACE "." "," VERSION_COMMAS "${PROJECT_VERSION},0")
+    set(COPYRIGHT "Авторы Vetrel; GNU GPL версии 3 или новее")
+    set(ICON ${VETREL_WINDOWS_ICON})
+    set(dir ${CMAKE_BINARY_DIR}/packaging/windows)
+    set(MANIFEST ${dir}/${target}.manifest)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/program.manifest.in ${MANIFEST} @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/program.rc.in ${dir}/${target}.rc
+        @ONLY)
+    target_sources(${target} PRIVATE ${dir}/${target}.rc)
+    set_source_files_properties(${dir}/${target}.rc PROPERTIES
+        OBJECT_DEPENDS "${VETREL_WINDOWS_ICON};${MANIFEST}")
+    add_dependencies(${target} vetrel_windows_icon)
+endfunction()
 
 # The executables defined in `dir` and below it.
 function(vetrel_windows_programs dir out)
@@ -75,10 +92,9 @@ function(vetrel_windows_finish)
 
     # The bench is a windowed program; vetrel-lab and the tests are console programs.
     set_target_properties(vetrel PROPERTIES WIN32_EXECUTABLE ON)
-    target_sources(vetrel PRIVATE ${VETREL_WINDOWS_ICON_RC})
-    set_source_files_properties(${VETREL_WINDOWS_ICON_RC} PROPERTIES
-        OBJECT_DEPENDS ${VETREL_WINDOWS_ICON})
-    add_dependencies(vetrel vetrel_windows_icon)
+    vetrel_windows_resources(vetrel "Vetrel — лабораторный стенд автоматических регуляторов уровня")
+    vetrel_windows_resources(vetrel-lab
+        "vetrel-lab — характеристики, осциллограммы и ответы к заданию стенда Vetrel")
 
     find_program(VETREL_MINGW_STRIP x86_64-w64-mingw32-strip REQUIRED)
     find_program(VETREL_MAKENSIS makensis REQUIRED)
