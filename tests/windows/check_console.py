@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """vetrel-lab.exe's Russian text reads whole in a console, and stays UTF-8 in a pipe:
-  tests/windows/check_console.py VETREL-LAB.EXE WINE_PREFIX
+  tests/windows/check_console.py VETREL-LAB.EXE WINE_PREFIX CONSOLE_CODE_PAGE.EXE
 
 Under Wine a program whose standard streams are a terminal writes to a console, which Wine
 shows on that terminal; here the terminal is a pseudo-terminal of the test's own, and what
@@ -17,6 +17,7 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 LAB = os.path.abspath(sys.argv[1])
 PREFIX = sys.argv[2]
+CODE_PAGE = os.path.abspath(sys.argv[3])
 # The Wine server and its background programs started with their streams elsewhere: started by
 # the program on the terminal, they would hold the terminal open after the program ends.
 subprocess.run([os.path.join(ROOT, "tools", "windows", "wine-server"), PREFIX, "start"],
@@ -26,15 +27,18 @@ ENV = dict(os.environ, WINEPREFIX=PREFIX, WINEARCH="win64", WINEDEBUG="-all",
            WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", LC_ALL="C.UTF-8",
            WINEQT_QPA_FONTDIR="C:\\vetrel-fonts")
 WINE = "/usr/lib/wine/wine64"
-# The console's cursor and erase sequences between the letters.
+# The console's cursor and erase sequences between the letters; it moves the cursor forward
+# over blanks rather than writing them.
+FORWARD = re.compile(r"\x1b\[(\d*)C")
 ESCAPE = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]")
 
 
-def on_terminal(*args):
-    """(status, text shown): the program with its three streams on a pseudo-terminal."""
+def on_terminal(*args, command=None):
+    """(status, text shown): the program (or a Wine command line) with its three streams on a
+    pseudo-terminal."""
     pid, fd = pty.fork()
     if pid == 0:
-        os.execve(WINE, [WINE, LAB, *args], ENV)
+        os.execve(WINE, [WINE, *(command or [LAB, *args])], ENV)
     shown = b""
     while True:
         try:
@@ -45,7 +49,9 @@ def on_terminal(*args):
             break
         shown += chunk
     _, status = os.waitpid(pid, 0)
-    text = ESCAPE.sub("", shown.decode("utf-8", "replace")).replace("\r", "")
+    text = shown.decode("utf-8", "replace")
+    text = FORWARD.sub(lambda m: " " * int(m.group(1) or 1), text)
+    text = ESCAPE.sub("", text).replace("\r", "")
     return os.waitstatus_to_exitcode(status), text
 
 
@@ -74,6 +80,21 @@ status, shown = on_terminal("scope", "--device", "усилитель")
 check(status != 0, "a wrong device ends with a failure")
 check("\ufffd" not in shown and "усилитель" in shown and "ошибка" in shown,
       "the error shows whole on the console:\n" + shown)
+
+# The console's own output code page (866, the Russian OEM one) comes back when the program
+# ends: the last line is what the console says after it.
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+status, shown = on_terminal(command=[
+    "cmd", "/c", f"chcp 866 & {windows_path(LAB)} snr & {windows_path(CODE_PAGE)}"])
+lines = [line for line in shown.splitlines() if line.strip()]
+check("Выигрыш" in shown and "\ufffd" not in shown,
+      "under code page 866 snr's text still shows whole:\n" + shown)
+check(bool(lines) and lines[-1].strip() == "output code page 866",
+      "the console's output code page is 866 again after the program: "
+      + (lines[-1] if lines else ""))
 
 # Into pipes the bytes are UTF-8 as written, CRLF nowhere added.
 status, out, err = in_pipes("snr")
