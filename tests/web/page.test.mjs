@@ -50,12 +50,12 @@ async function browser(lang) {
 }
 
 // The bench's page, loaded and running, 1024 x 700 CSS pixels at 96 dpi.
-async function openBench(b, url) {
+async function openBench(b, url, scale = 1) {
   const page = await b.newPage();
   page.consoleLines = [];
   page.on('console', (m) => page.consoleLines.push(m.text()));
   page.on('pageerror', (e) => page.consoleLines.push(`pageerror: ${e.message}`));
-  await page.setViewport({width: 1024, height: 700, deviceScaleFactor: 1});
+  await page.setViewport({width: 1024, height: 700, deviceScaleFactor: scale});
   await page.goto(url);
   await page.waitForFunction(() => document.body.dataset.state !== 'loading', {timeout: 60000});
   assert.equal(await page.evaluate(() => document.body.dataset.state), 'running',
@@ -135,6 +135,21 @@ describe('the bench in a Russian browser, beside the Linux build in Russian', ()
     }
     await webType(page, webCorner, LEVEL_EDIT, '10');
     await linux.type(linuxWindow, linCorner, ...LEVEL_EDIT, '10');
+    // The level's context menu by keyboard: Up selects its last entry, "Step down" (10 to 9);
+    // then two steps up with the arrow key in the edit (11). The browser's menu opens without
+    // a nested event loop, which would hang the page.
+    const p = at(webCorner, ...LEVEL_EDIT);
+    const [webBefore, linuxBefore] = [await page.screenshot(), await linux.screen()];
+    await page.mouse.click(p.x, p.y, {button: 'right'});
+    await linux.rightClick(linuxWindow, linCorner, ...LEVEL_EDIT);
+    await waitFor(async () => Buffer.compare(webBefore, await page.screenshot()) !== 0 &&
+                              Buffer.compare(linuxBefore, await linux.screen()) !== 0,
+                  'the level\'s context menus');
+    // Tab at the end leaves the edit, whose blinking caret would differ from shot to shot.
+    for (const key of ['ArrowUp', 'Enter', 'ArrowUp', 'ArrowUp', 'Tab']) {
+      await page.keyboard.press(key);
+    }
+    await linux.keys('Up', 'Return', 'Up', 'Up', 'Tab');
     const [web, lin] = await Promise.all([page.shot('web-clicked.png'),
                                           linux.shot(linuxWindow, 'linux-clicked.png')]);
     assertSame(lin, web, ALL, 'clicked');
@@ -178,6 +193,17 @@ describe('the bench in a Russian browser, beside the Linux build in Russian', ()
     const closed = loadPng(closedFile);
     assert.ok(sameRegion(before, closed, 'signals'), 'the click behind the box changed the signal');
   });
+});
+
+test('on a screen of two pixels per CSS pixel, Qt draws at the screen\'s density', async () => {
+  const page = await openBench(await browser('ru'), address(whole), 2);
+  const canvas = await page.evaluate(() => {
+    const c = document.querySelector('#screen canvas');
+    return {width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight};
+  });
+  assert.deepEqual([canvas.width, canvas.height], [canvas.cssWidth * 2, canvas.cssHeight * 2]);
+  await page.screenshot({path: path.join(out, 'web-hidpi.png')});
+  await page.browser().close();
 });
 
 describe('the bench without sinus_light.bmp', () => {

@@ -173,6 +173,24 @@ export class LinuxBench {
     await this.xdotool('mousemove', '--window', id, String(p.x), String(p.y), 'click', '1');
   }
 
+  // The whole screen, menus that pop up included.
+  async screen() {
+    return (await run('import', ['-window', 'root', 'png:-'],
+                      {env: this.env, encoding: 'buffer', maxBuffer: 64 << 20})).stdout;
+  }
+
+  async rightClick(id, corner, x, y) {
+    const p = at(corner, x, y);
+    await this.xdotool('mousemove', '--window', id, String(p.x), String(p.y), 'click', '3');
+  }
+
+  // Keys as typed on the keyboard, to whichever window has the focus (a menu that popped up).
+  async keys(...names) {
+    for (const name of names) {
+      await this.xdotool('key', name);
+    }
+  }
+
   async type(id, corner, x, y, text) {
     await this.click(id, corner, x, y);
     await this.xdotool('key', '--window', id, 'ctrl+a');
