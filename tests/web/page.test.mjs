@@ -37,9 +37,9 @@ const LEVEL_EDIT = [120, 108];
 const ABOUT_MENU = [180, -10];
 
 const launches = [];
-async function browser(lang) {
+async function browser(lang, extra = []) {
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', `--lang=${lang}`,
-                `--accept-lang=${lang}`, '--no-first-run', '--no-default-browser-check'];
+                `--accept-lang=${lang}`, '--no-first-run', '--no-default-browser-check', ...extra];
   if (process.getuid && process.getuid() === 0) {
     args.push('--no-sandbox');  // Chromium's sandbox refuses to run as root
   }
@@ -262,5 +262,53 @@ describe('the readouts\' decimal separator follows the browser\'s language', () 
     const ru = loadPng(path.join(out, 'web-ru.png'));
     const en = loadPng(path.join(out, 'web-en-US.png'));
     assert.ok(!sameRegion(ru, en, 'readouts'), '"0,775" and "0.775" look alike');
+  });
+});
+
+describe('the page before the program runs', () => {
+  // Chromium cannot be started without WebAssembly, so that browser is made by taking it away
+  // before the page's scripts run; WebGL is switched off by Chromium's own switches.
+  const noWasm = () => {
+    delete globalThis.WebAssembly;
+  };
+  for (const [what, flags, prepare, words] of [
+    ['without WebAssembly', [], noWasm, 'не умеет выполнять WebAssembly'],
+    ['without WebGL', ['--disable-webgl', '--disable-3d-apis'], null, 'недоступен WebGL'],
+  ]) {
+    test(`${what}: says so in Russian and loads nothing`, async () => {
+      const b = await browser('ru', flags);
+      const page = await b.newPage();
+      if (prepare) {
+        await page.evaluateOnNewDocument(prepare);
+      }
+      const requested = [];
+      page.on('request', (r) => requested.push(new URL(r.url()).pathname));
+      await page.goto(address(whole));
+      await page.waitForFunction(() => document.body.dataset.state !== 'loading');
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'failed');
+      const text = await page.evaluate(() => document.getElementById('message').textContent);
+      assert.ok(text.includes(words), text);
+      assert.ok(!requested.includes('/vetrel.wasm'), 'the program was downloaded all the same');
+      await page.screenshot({path: path.join(out, `web-${what.replaceAll(' ', '-')}.png`)});
+      await b.close();
+    });
+  }
+
+  test('a slow download shows its progress in megabytes, then the bench', async () => {
+    const b = await browser('ru');
+    const page = await b.newPage();
+    await page.setViewport({width: 1024, height: 700, deviceScaleFactor: 1});
+    // About 4 MB at 4 MB/s: a second or so of loading bar.
+    await page.emulateNetworkConditions({download: 4e6, upload: 1e6, latency: 20});
+    await page.goto(address(whole));
+    const seen = await page.waitForFunction(() => {
+      const bar = document.getElementById('progress');
+      const text = document.getElementById('progress-text').textContent;
+      return bar.value > 0 && bar.value < 1 && /^Загрузка программы: \d+,\d из \d+,\d МБ$/.test(text) &&
+             text;
+    }, {timeout: 60000, polling: 20});
+    assert.match(await seen.jsonValue(), / из 9,\d МБ$/);  // the program's unpacked size
+    await page.waitForFunction(() => document.body.dataset.state === 'running', {timeout: 60000});
+    await b.close();
   });
 });
