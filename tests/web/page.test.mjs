@@ -16,8 +16,8 @@ import {fileURLToPath} from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 import {serve} from '../../tools/web/serve.mjs';
-import {LinuxBench, at, differingPixels, frameCorner, loadPng, sameRegion, settled, waitFor}
-  from './screens.mjs';
+import {LinuxBench, at, differingPixels, frameCorner, loadPng, sameRegion, samePixels, settled,
+  waitFor} from './screens.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.resolve(process.env.SITE || path.join(root, 'build-web/site'));
@@ -252,16 +252,33 @@ describe('the readouts\' decimal separator follows the browser\'s language', () 
         const [web, lin] = await Promise.all([page.shot(`web-${lang}.png`),
                                               linux.shot(linuxWindow, `linux-${linuxLang}.png`)]);
         assertSame(lin, web, ['readouts'], lang);
+        // Qt's own texts: the level's context menu, in Russian for a Russian browser.
+        const corner = frameCorner(web);
+        const p = at(corner, ...LEVEL_EDIT);
+        await page.mouse.click(p.x, p.y, {button: 'right'});
+        const menu = {x: p.x, y: p.y, width: 200, height: 150};
+        const menuFile = path.join(out, `web-menu-${lang}.png`);
+        await waitFor(async () => {
+          await page.screenshot({path: menuFile, clip: menu});
+          const now = loadPng(menuFile);
+          const then = loadPng(path.join(out, `web-${lang}.png`));
+          return !samePixels(now, then, menu);
+        }, 'the context menu');
+        await settled(() => page.screenshot({clip: menu}), menuFile);  // drawn whole
+        await page.keyboard.press('Escape');
         await page.browser().close();
       } finally {
         linux.stop();
       }
     });
   }
-  test('the two languages\' readouts differ', () => {
+  test('the two languages\' readouts and Qt\'s menus differ', () => {
     const ru = loadPng(path.join(out, 'web-ru.png'));
     const en = loadPng(path.join(out, 'web-en-US.png'));
     assert.ok(!sameRegion(ru, en, 'readouts'), '"0,775" and "0.775" look alike');
+    const ruMenu = fs.readFileSync(path.join(out, 'web-menu-ru.png'));
+    const enMenu = fs.readFileSync(path.join(out, 'web-menu-en-US.png'));
+    assert.notEqual(Buffer.compare(ruMenu, enMenu), 0, 'Qt\'s menu is not translated');
   });
 });
 

@@ -88,6 +88,19 @@ export function sameRegion(a, b, name) {
   return differingPixels(a, b, name, null) === 0;
 }
 
+// Whether the clip `small` (a picture of `rect` of the page) shows what the whole-page picture
+// `page` shows there.
+export function samePixels(small, page, rect) {
+  for (let y = 0; y < rect.height; ++y) {
+    for (let x = 0; x < rect.width; ++x) {
+      if (pixel(small, x, y) !== pixel(page, rect.x + x, rect.y + y)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 export async function waitFor(condition, what, tries = 200) {
   for (let i = 0; i < tries; ++i) {
     const value = await condition();
