@@ -34,6 +34,8 @@ const COMPANDER = [252, 152];
 const NOISE = [363, 196];
 const SINE = [82, 156];
 const LEVEL_EDIT = [120, 108];
+const TIME_BASE_RIGHT = [612, 232];  // TrackBar1's groove right of its handle: a page step up
+const VOLTS_RIGHT = [722, 232];      // TrackBar2's likewise
 const ABOUT_MENU = [180, -10];
 
 const launches = [];
@@ -129,7 +131,7 @@ describe('the bench in a Russian browser, beside the Linux build in Russian', ()
        async () => {
     const webCorner = frameCorner(await page.shot('web-before-clicks.png'));
     const linCorner = frameCorner(await linux.shot(linuxWindow, 'linux-before-clicks.png'));
-    for (const target of [RADIO_PULSE, COMPRESSOR]) {
+    for (const target of [RADIO_PULSE, COMPRESSOR, TIME_BASE_RIGHT, VOLTS_RIGHT]) {
       await webClick(page, webCorner, target);
       await linux.click(linuxWindow, linCorner, ...target);
     }
