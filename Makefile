@@ -30,11 +30,21 @@ all: build
 deps:
 	@tools/install-deps $(DEPS)
 
-# The tests and benchmarks need the test tools as well; the variable reaches the prerequisites.
+# The tests and benchmarks need the test tools as well; the variables reach the prerequisites.
 test bench: DEPS = run test
+test: CONFIGURE_ARGS = -DVETREL_TESTS=ON -DVETREL_BENCHMARKS=ON
+bench: CONFIGURE_ARGS = -DVETREL_BENCHMARKS=ON
+
+# A folder configured before keeps its generator (CMake refuses another one there).
+GENERATOR = $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-G Ninja)
+# What the configuration must hold beyond the defaults: the tests and benchmarks are asked for by
+# name, so that a folder configured before their frameworks were installed (./run.sh on a fresh
+# machine) is not kept without them, and a missing framework stops the configuration.
+CONFIGURE_ARGS =
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVETREL_SANITIZE=$(SANITIZE) $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVETREL_SANITIZE=$(SANITIZE) \
+	    $(CONFIGURE_ARGS) $(CMAKE_ARGS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -51,8 +61,10 @@ run: display configure
 display:
 	@tools/need-display
 
+# A run that finds no test fails: a build folder without its tests is no passed suite.
 test: build
-	@$(with_runtime_dir); set -x; ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@$(with_runtime_dir); set -x; \
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

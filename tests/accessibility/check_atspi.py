@@ -31,6 +31,10 @@ import sys
 import tempfile
 import time
 
+# The private X server's starter, which hands on only a display that is its own.
+PRIVATE_XVFB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
+                            "private-xvfb")
+
 # The main window's tree: the frame, its client area's children in the layout's order, the menu
 # bar's entries. Role names as AT-SPI gives them. Shape1 and Bevel2 are drawn lines (fillers
 # with no name).
@@ -142,7 +146,7 @@ def start_xvfb(tmp, deadline):
     read_end, write_end = os.pipe()
     with open(os.path.join(tmp, "xvfb.log"), "wb") as xlog:
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten",
+            [PRIVATE_XVFB, "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten",
              "tcp"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=xlog, stderr=xlog,
             start_new_session=True)

@@ -6,11 +6,11 @@ app_pid=""
 xvfb_pid=""
 
 # start_x_server: a private X server; sets display and xvfb_pid. -displayfd names a free
-# display once it accepts clients. It must not reset when its last client leaves, or a program
+# display once it accepts clients and is its own (tests/support/private-xvfb). It must not reset when its last client leaves, or a program
 # started just then finds no server.
 start_x_server() {
     : >"$tmp/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$tmp/display" \
+    "$(dirname "${BASH_SOURCE[0]}")/../support/private-xvfb" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$tmp/display" \
         2>"$tmp/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 300); do

@@ -10,6 +10,8 @@ import {promisify} from 'node:util';
 import {PNG} from 'pngjs';
 
 const run = promisify(execFile);
+// The private X server's starter, which hands on only a display that is its own.
+const privateXvfb = path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'support', 'private-xvfb');
 
 export const REGIONS = {
   diagram: [-464, 24, 465, 225],    // the block diagram with its picture buttons and controls
@@ -135,7 +137,7 @@ export class LinuxBench {
     const bench = new LinuxBench();
     bench.outDir = outDir;
     const displayPipe = [];
-    bench.xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'],
+    bench.xvfb = spawn(privateXvfb, ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'],
                        {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
     bench.xvfb.stdio[3].on('data', (d) => displayPipe.push(String(d)));
     const display = await waitFor(() => displayPipe.join('').trim().match(/^\d+$/) && displayPipe.join('').trim(),

@@ -48,7 +48,7 @@ windows_path() { echo "Z:${1//\//\\}"; }
 
 start_x() { # sets $x_display to the display number of a new private X server
   local fifo="$tmp/display.$RANDOM"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  "$root/tests/support/private-xvfb" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   pids+=($!)
   x_display=""
   for _ in $(seq 100); do
