@@ -87,7 +87,7 @@ std::vector<Column> Redraw(model::BenchState& bench) {
 }
 
 std::vector<StepTiming> Steps(const std::vector<Column>& columns, const model::BenchState& bench,
-                              double inherited, double margin) {
+                              double inherited, double margin, bool countStart = false) {
     std::vector<StepTiming> steps;
     const double halfPeriod = bench.PulsePeriod / 2;
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -95,7 +95,7 @@ std::vector<StepTiming> Steps(const std::vector<Column>& columns, const model::B
         if (columns[i].high == before) {
             continue;
         }
-        if (i == 0 && inherited != bench.OutputLevelLow) {
+        if (i == 0 && inherited != bench.OutputLevelLow && !countStart) {
             continue;  // the redraw's start follows no settled low phase
         }
         StepTiming step{};
@@ -121,10 +121,10 @@ std::vector<StepTiming> Steps(const std::vector<Column>& columns, const model::B
 
 }  // namespace
 
-std::vector<StepTiming> MeasureSteps(model::BenchState& bench, double margin) {
+std::vector<StepTiming> MeasureSteps(model::BenchState& bench, double margin, bool countStart) {
     const double inherited = bench.EnvelopeTarget;
     const std::vector<Column> columns = Redraw(bench);
-    return Steps(columns, bench, inherited, margin);
+    return Steps(columns, bench, inherited, margin, countStart);
 }
 
 DeviceTiming MeasureTiming(model::DeviceKind device, const BenchSettings& settings, double margin) {

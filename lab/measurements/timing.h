@@ -40,9 +40,11 @@ struct StepTiming {
 
 // The steps that one redraw of the bench's screen shows, in their order. A redraw begins as if
 // a full phase followed a low phase settled at the EnvelopeTarget it inherits; column 1 counts
-// as a step up only when that target is OutputLevelLow, a true settled low phase.
+// as a step up only when that target is OutputLevelLow, a true settled low phase, or when
+// `countStart` is set: then column 1 is taken for a step up as the screen seems to show it.
 // The redraw runs on `bench` as it stands after a tick's readings and updates its envelope.
-std::vector<StepTiming> MeasureSteps(model::BenchState& bench, double margin);
+std::vector<StepTiming> MeasureSteps(model::BenchState& bench, double margin,
+                                     bool countStart = false);
 
 struct DeviceTiming {
     model::DeviceKind device;

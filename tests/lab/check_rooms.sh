@@ -2,16 +2,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # check_rooms.sh LAB_DIR: each room of vetrel-lab includes only its own headers and those of the
 # rooms it may use, so that the include arrows run one way:
-# common <- measurements <- figures <- report; common <- outputs; all of them <- commands.
+# common <- measurements <- answers, figures <- report; common <- outputs; all of them <- commands.
 set -euo pipefail
 lab=$1
 declare -A may=(
     [common]=""
     [measurements]="common"
+    [answers]="common measurements"
     [figures]="common measurements"
-    [report]="common measurements figures"
+    [report]="common measurements answers figures"
     [outputs]="common"
-    [commands]="common measurements figures report outputs"
+    [commands]="common measurements answers figures report outputs"
 )
 status=0
 for room in "${!may[@]}"; do
