@@ -4,10 +4,10 @@
 namespace vetrel::model {
 
 void StartUpBench(BenchState& state, const std::function<std::int32_t()>& readThreshold) {
-    state.DeviceKind = dkOff;
-    state.PulsePeriod = 2.0;
+    state.DeviceKind = kStartDevice;
+    state.PulsePeriod = kStartPulsePeriod;
     state.NoiseLevel = kSilence;
-    state.SignalMode = smSine;
+    state.SignalMode = kStartSignal;
     state.Threshold = readThreshold();
 }
 

@@ -50,6 +50,12 @@ constexpr std::int32_t kSilence = -1000;      // dB
 constexpr std::int32_t kNoiseOn = -5;         // dB
 constexpr std::int32_t kNoiseOnAbove = -100;  // the noise generator is on when NoiseLevel > this
 
+// What start-up switches on: no device in the chain and the generator on the sine, the noise
+// generator off, a pulse period of 2 ms.
+inline constexpr DeviceKind kStartDevice = dkOff;
+inline constexpr SignalMode kStartSignal = smSine;
+inline constexpr double kStartPulsePeriod = 2.0;  // ms
+
 // The start-up assignments of the main window's creation handler, in their order: the device
 // off, a pulse period of 2 ms, the noise generator off, the sine, and last the threshold, which
 // readThreshold reads from the threshold control only then. Every other field is left as it is

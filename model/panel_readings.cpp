@@ -12,12 +12,14 @@ void ApplyPanelReadings(BenchState& bench, std::int32_t level, std::int32_t freq
         bench.InputLevel = kSilence;
     }
     bench.Frequency = frequency;
-    bench.TimePerDiv = TimeBaseTable[timeBasePosition];
-    bench.VoltsPerDiv = sensitivityPosition / 2.0;
-    if (bench.VoltsPerDiv == 1.5) {
-        bench.VoltsPerDiv = 2.0;
-    }
+    bench.TimePerDiv = TimePerDivAt(timeBasePosition);
+    bench.VoltsPerDiv = VoltsPerDivAt(sensitivityPosition);
     ComputeLevels(bench);
+}
+
+void ReadPanel(BenchState& bench, const PanelSettings& settings) {
+    ApplyPanelReadings(bench, settings.level, settings.frequency, settings.timeBasePosition,
+                       settings.sensitivityPosition);
 }
 
 }  // namespace vetrel::model

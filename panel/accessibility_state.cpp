@@ -2,6 +2,7 @@
 #include "panel/accessibility_state.h"
 
 #include "model/bench_state.h"
+#include "model/panel.h"
 #include "panel/main_form.h"
 #include "panel/switch_table.h"
 #include "platform/accessibility.h"
@@ -18,7 +19,7 @@ bool Chosen(const Switch& s) {
         case SwitchRole::Device:
             return Bench.DeviceKind == s.choice;
         case SwitchRole::Noise:
-            return Bench.NoiseLevel > model::kNoiseOnAbove;
+            return model::NoiseOn(Bench);
     }
     return false;
 }
@@ -30,12 +31,11 @@ std::optional<bool> ButtonShowsChoice(const platform::TImage& button) {
     if (form == nullptr || !form->isAncestorOf(&button)) {
         return std::nullopt;
     }
-    for (const Switch& s : kSwitches) {
-        if (button.objectName() == QLatin1String(s.layoutName)) {
-            return Chosen(s);
-        }
+    const Switch* s = SwitchNamed(button.objectName().toStdString());
+    if (s == nullptr) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return Chosen(*s);
 }
 
 void InstallAccessibility() {

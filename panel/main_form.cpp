@@ -9,13 +9,16 @@
 
 #include <exception>
 
+#include "model/panel.h"
 #include "model/panel_readings.h"
 #include "panel/oscilloscope.h"
 #include "panel/switch_table.h"
 #include "panel/switches.h"
 #include "pictures/diagram.h"
+#include "platform/controls.h"
 #include "platform/error_report.h"
 #include "platform/image.h"
+#include "platform/spin_edit.h"
 #include "platform/stored_layout.h"
 #include "platform/window_frame.h"
 #include "reference/about1.h"
@@ -42,11 +45,30 @@ namespace {
 
 constexpr int kRefreshIntervalMs = 200;
 
+// The panel's ranges and start values are the bench's rules (model/panel.h), not the layout's.
+void SetRange(platform::TSpinEdit* edit, const model::ControlRange& range) {
+    edit->setMinValue(range.lowest);
+    edit->setMaxValue(range.highest);
+    edit->setValue(range.start);
+}
+
+void SetRange(platform::TTrackBar* bar, const model::ControlRange& range) {
+    bar->setRange(range.lowest, range.highest);
+    bar->setValue(range.start);
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()) {
     Form1 = this;
     ui_->setupUi(this);
+    // The layout's size is the client area's, below the menu bar.
+    const QSize clientArea = size();
+    SetRange(ui_->SpinEdit1, model::kFrequencyControl);
+    SetRange(ui_->SpinEdit2, model::kLevelControl);
+    SetRange(ui_->SpinEdit3, model::kThresholdControl);
+    SetRange(ui_->TrackBar1, model::kTimeBaseControl);
+    SetRange(ui_->TrackBar2, model::kSensitivityControl);
     platform::ApplyFontPixelSizes(this);
     ui_->Image1->setPicture(pictures::LoadDiagram());
 
@@ -54,8 +76,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    centralWidget()->setFixedSize(769, 330);
-    setFixedSize(769, 330 + menuBar()->sizeHint().height());
+    centralWidget()->setFixedSize(clientArea);
+    setFixedSize(clientArea.width(), clientArea.height() + menuBar()->sizeHint().height());
 
     // The timer is armed while the window is built; its first tick comes from the first event
     // loop that runs, at the earliest one interval later.
@@ -157,35 +179,36 @@ void TForm1::SpinEdit3Change(QObject* /*Sender*/) {
     platform::Guarded([this] { Bench.Threshold = ui_->SpinEdit3->value(); });
 }
 
+// Each picture button does what its row of kSwitches says it switches.
 void TForm1::RadioButton1Click(QObject*) {
-    platform::Guarded([] { SelectDevice(model::dkLimiter, true); });
+    ClickSwitchOf(&TForm1::RadioButton1Click);
 }
 void TForm1::RadioButton2Click(QObject*) {
-    platform::Guarded([] { SelectDevice(model::dkCompressor, true); });
+    ClickSwitchOf(&TForm1::RadioButton2Click);
 }
 void TForm1::RadioButton3Click(QObject*) {
-    platform::Guarded([] { SelectDevice(model::dkExpander, true); });
+    ClickSwitchOf(&TForm1::RadioButton3Click);
 }
 void TForm1::RadioButton4Click(QObject*) {
-    platform::Guarded([] { SelectDevice(model::dkPeakClipper, true); });
+    ClickSwitchOf(&TForm1::RadioButton4Click);
 }
 void TForm1::RadioButton5Click(QObject*) {
-    platform::Guarded([] { SelectDevice(model::dkCompander, false); });
+    ClickSwitchOf(&TForm1::RadioButton5Click);
 }
 void TForm1::RadioButton8Click(QObject*) {
-    platform::Guarded([] { SelectDevice(model::dkOff, false); });
+    ClickSwitchOf(&TForm1::RadioButton8Click);
 }
 void TForm1::RadioButton6Click(QObject*) {
-    platform::Guarded([] { SelectSignal(model::smSine); });
+    ClickSwitchOf(&TForm1::RadioButton6Click);
 }
 void TForm1::RadioButton7Click(QObject*) {
-    platform::Guarded([] { SelectSignal(model::smRadioPulse); });
+    ClickSwitchOf(&TForm1::RadioButton7Click);
 }
 void TForm1::RadioButton9Click(QObject*) {
-    platform::Guarded([] { SelectSignal(model::smOff); });
+    ClickSwitchOf(&TForm1::RadioButton9Click);
 }
 void TForm1::CheckBox2Click(QObject*) {
-    platform::Guarded([] { ToggleNoise(); });
+    ClickSwitchOf(&TForm1::CheckBox2Click);
 }
 
 void TForm1::N1Click(QObject* /*Sender*/) {

@@ -71,6 +71,16 @@ constexpr const Switch* FindSwitch(SwitchRole role, std::uint8_t choice = 0) {
     return nullptr;
 }
 
+// The first button whose click `handler` serves, or null when none.
+constexpr const Switch* SwitchServedBy(void (TForm1::*handler)(QObject*)) {
+    for (const Switch& s : kSwitches) {
+        if (s.handler == handler) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
 // The button named `layoutName` in the stored layout, or null when no switch has that name.
 constexpr const Switch* SwitchNamed(std::string_view layoutName) {
     for (const Switch& s : kSwitches) {

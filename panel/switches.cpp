@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panel/switches.h"
 
+#include "model/panel.h"
 #include "panel/main_form.h"
 #include "panel/switch_table.h"
 #include "platform/canvas.h"
+#include "platform/error_report.h"
 #include "platform/image.h"
 #include "ui_main_form.h"
 
@@ -54,9 +56,7 @@ void ShowSourceButtons(std::uint8_t mode) {
 }
 
 void ShowNoiseButton(bool grey) {
-    const Look look = grey                                       ? Look::Grey
-                      : Bench.NoiseLevel <= model::kNoiseOnAbove ? Look::Dim
-                                                                 : Look::Lit;
+    const Look look = grey ? Look::Grey : model::NoiseOn(Bench) ? Look::Lit : Look::Dim;
     Paint(NoiseSwitch(), look);
 }
 
@@ -72,31 +72,29 @@ void EnableGeneratorControls(bool enable) {
     Form1->ui().SpinEdit2->setEnabled(enable);
 }
 
-void SelectDevice(model::DeviceKind kind, bool noiseGrey) {
+void SelectDevice(model::DeviceKind kind) {
     ShowDeviceButtonDim();
-    Bench.DeviceKind = kind;
+    model::SelectDevice(Bench, kind);
     ShowDeviceButtonLit();
-    ShowNoiseButton(noiseGrey);
+    ShowNoiseButton(!model::NoiseSwitchable(kind));
 }
 
 void SelectSignal(model::SignalMode mode) {
-    Bench.SignalMode = mode;
-    EnableGeneratorControls(mode != model::smOff);
+    model::SelectSignal(Bench, mode);
+    EnableGeneratorControls(model::GeneratorControlsEnabled(mode));
     ShowSourceButtons(mode);
 }
 
 void ToggleNoise() {
-    if (Bench.DeviceKind != model::dkOff && Bench.DeviceKind != model::dkCompander) {
+    if (!model::ToggleNoise(Bench)) {
         return;
     }
-    // Off and on swap: kSilence + kNoiseOn - kSilence is kNoiseOn, and back.
-    Bench.NoiseLevel = model::kSilence + model::kNoiseOn - Bench.NoiseLevel;
     // Unlike PaintButton, the toggle loads its picture, then changes the hint, then draws: a
     // picture that fails to load ends the toggle with the level swapped but the hint and the
     // picture as they were, so the hint keeps naming what the button's look shows.
     const Switch& noise = NoiseSwitch();
     platform::TImage* button = ButtonOf(*Form1, noise);
-    if (Bench.NoiseLevel > model::kNoiseOnAbove) {
+    if (model::NoiseOn(Bench)) {
         PictureBuffer->LoadFromFile(QString::fromLatin1(noise.litFile));
         button->setToolTip(QStringLiteral("Выключить генератор шума"));
     } else {
@@ -104,6 +102,26 @@ void ToggleNoise() {
         button->setToolTip(QStringLiteral("Включить генератор шума"));
     }
     button->canvas().Draw(0, 0, *PictureBuffer);
+}
+
+void ClickSwitchOf(void (TForm1::*handler)(QObject*)) {
+    platform::Guarded([handler] {
+        const Switch* s = SwitchServedBy(handler);
+        if (s == nullptr) {
+            return;
+        }
+        switch (s->role) {
+            case SwitchRole::Signal:
+                SelectSignal(static_cast<model::SignalMode>(s->choice));
+                break;
+            case SwitchRole::Device:
+                SelectDevice(static_cast<model::DeviceKind>(s->choice));
+                break;
+            case SwitchRole::Noise:
+                ToggleNoise();
+                break;
+        }
+    });
 }
 
 }  // namespace vetrel::panel

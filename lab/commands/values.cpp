@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "lab/common/error.h"
+#include "model/panel.h"
 #include "platform/number_text.h"
 
 namespace vetrel::lab {
@@ -115,14 +116,16 @@ double ParseReal(const QString& option, const QString& value, double lowest, dou
 
 int ParseTimeBase(const QString& option, const QString& value) {
     QStringList steps;
-    for (int position = 1; position <= 5; ++position) {
-        steps << Plain(model::TimeBaseTable[position]);
+    for (int position = model::kTimeBaseControl.lowest; position <= model::kTimeBaseControl.highest;
+         ++position) {
+        steps << Plain(model::TimePerDivAt(position));
     }
     const QString allowed = QStringLiteral("возможны: ") + steps.join(QStringLiteral(", "));
     const QString what = QStringLiteral("развёртка, мс/дел");
     const double ms = ParseNumber(option, value, what, allowed);
-    for (int position = 1; position <= 5; ++position) {
-        if (ms == model::TimeBaseTable[position]) {
+    for (int position = model::kTimeBaseControl.lowest; position <= model::kTimeBaseControl.highest;
+         ++position) {
+        if (ms == model::TimePerDivAt(position)) {
             return position;
         }
     }
@@ -132,13 +135,15 @@ int ParseTimeBase(const QString& option, const QString& value) {
 
 int ParseSensitivity(const QString& option, const QString& value) {
     QStringList steps;
-    for (int position = 1; position <= 3; ++position) {
+    for (int position = model::kSensitivityControl.lowest;
+         position <= model::kSensitivityControl.highest; ++position) {
         steps << Plain(VoltsPerDivAt(position));
     }
     const QString allowed = QStringLiteral("возможны: ") + steps.join(QStringLiteral(", "));
     const QString what = QStringLiteral("чувствительность, В/дел");
     const double volts = ParseNumber(option, value, what, allowed);
-    for (int position = 1; position <= 3; ++position) {
+    for (int position = model::kSensitivityControl.lowest;
+         position <= model::kSensitivityControl.highest; ++position) {
         if (volts == VoltsPerDivAt(position)) {
             return position;
         }

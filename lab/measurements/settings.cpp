@@ -6,8 +6,6 @@
 #include <array>
 #include <iterator>
 
-#include "model/panel_readings.h"
-
 namespace vetrel::lab {
 
 namespace {
@@ -29,29 +27,6 @@ const DeviceName kDevices[] = {
 };
 
 }  // namespace
-
-model::BenchState StartBench(const BenchSettings& settings) {
-    model::BenchState bench{};
-    model::StartUpBench(bench, settings.threshold);
-    // What the clicks on the diagram's switches leave; the noise generator's level survives a
-    // change of device, so it may be on whatever the device.
-    bench.DeviceKind = settings.device;
-    bench.SignalMode = settings.signal;
-    bench.NoiseLevel = settings.noise ? model::kNoiseOn : model::kSilence;
-    return bench;
-}
-
-void ReadPanel(model::BenchState& bench, const BenchSettings& settings) {
-    model::ApplyPanelReadings(bench, settings.level, settings.frequency, settings.timeBasePosition,
-                              settings.sensitivityPosition);
-}
-
-double VoltsPerDivAt(int sensitivityPosition) {
-    model::BenchState scratch{};
-    model::StartUpBench(scratch, 0);
-    model::ApplyPanelReadings(scratch, 0, 0, 1, sensitivityPosition);
-    return scratch.VoltsPerDiv;
-}
 
 QString DeviceOptionName(model::DeviceKind device) {
     for (const DeviceName& d : kDevices) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "lab/measurements/scope.h"
+#include "model/panel.h"
 #include "model/trace.h"
 #include "platform/number_text.h"
 
@@ -183,7 +184,7 @@ QString TimingDefinition(double margin, double timePerDiv) {
 
 QString TimingReport(const std::vector<DeviceTiming>& timings, const BenchSettings& settings,
                      double margin) {
-    const double timePerDiv = model::TimeBaseTable[settings.timeBasePosition];
+    const double timePerDiv = model::TimePerDivAt(settings.timeBasePosition);
     QString text = QStringLiteral("Временные параметры регуляторов при радиоимпульсе\n");
     text += QStringLiteral("Уровень генератора ") + QString::number(settings.level) +
             QStringLiteral(" дБ, порог ограничителя ") + QString::number(settings.threshold) +
