@@ -16,6 +16,9 @@ DEB_BUILD_DIR ?= build-deb
 # touches the build folder of ./run.sh and ./test.sh; it keeps the list of what was installed.
 INSTALL_BUILD_DIR ?= build-install
 INSTALLED_LIST = $(INSTALL_BUILD_DIR)/installed-files.txt
+INSTALLED_FOLDERS = $(INSTALL_BUILD_DIR)/installed-folders.txt
+# The sanitizer build of CI (.ci/run).
+ASAN_BUILD_DIR ?= build-asan
 
 .PHONY: all deps display configure build run test bench install uninstall deb windows web serve-web clean
 
@@ -71,23 +74,20 @@ bench: configure
 
 # The programs, pictures, launcher, desktop entry, icons, manual pages and metainfo below PREFIX
 # (DESTDIR is honoured), built without tests or benchmarks. Under sudo the build runs as the
-# owner of the clone and only the copying as root (tools/as-source-owner). Every file installed
-# is added to $(INSTALLED_LIST), which make uninstall reads.
+# owner of the clone and only the copying as root (tools/as-source-owner). A PREFIX this user
+# may not write is said before anything is built. Every file installed, and every folder the
+# install made, is added to $(INSTALLED_LIST) and $(INSTALLED_FOLDERS), which make uninstall
+# reads (tools/install-recorded).
 install: deps
+	@tools/install-prefix-check "$(DESTDIR)$(PREFIX)"
 	tools/as-source-owner cmake -S . -B $(INSTALL_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	    -DVETREL_TESTS=OFF -DVETREL_BENCHMARKS=OFF -DVETREL_SANITIZE=OFF $(CMAKE_ARGS)
 	tools/as-source-owner cmake --build $(INSTALL_BUILD_DIR) -j $(JOBS)
-	cmake --install $(INSTALL_BUILD_DIR) --prefix "$(PREFIX)"
-	@set -e; list="$(INSTALLED_LIST)"; \
-	cat "$(INSTALL_BUILD_DIR)/install_manifest.txt" $$( [ ! -f "$$list" ] || echo "$$list" ) | \
-	    LC_ALL=C sort -u >"$$list.new"; \
-	mv "$$list.new" "$$list"; rm -f "$(INSTALL_BUILD_DIR)/install_manifest.txt"; \
-	[ "$$(id -u)" -ne 0 ] || chown --reference=. "$$list"; \
-	echo "Installed below $(DESTDIR)$(PREFIX); make uninstall removes it again ($$list)."
+	@tools/install-recorded $(INSTALL_BUILD_DIR) "$(PREFIX)" "$(INSTALLED_LIST)" "$(INSTALLED_FOLDERS)"
 
-# Removes what make install installed, by its list, wherever it went.
+# Removes what make install installed, by its lists, wherever it went.
 uninstall:
-	@tools/uninstall-manifest "$(INSTALLED_LIST)"
+	@tools/uninstall-manifest "$(INSTALLED_LIST)" "$(INSTALLED_FOLDERS)"
 
 # The Debian package $(DEB_BUILD_DIR)/vetrel_VERSION_ARCH.deb, installing below /usr. Built as
 # Debian builds its packages: dpkg-buildflags' compiler and linker flags with all hardening on
@@ -138,7 +138,7 @@ serve-web: web
 
 # The install folder stays while it lists installed files: make uninstall needs the list.
 clean:
-	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR) $(DEB_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WINDOWS_BUILD_DIR) $(DEB_BUILD_DIR) $(WEB_BUILD_DIR) $(ASAN_BUILD_DIR)
 	@if [ -s "$(INSTALLED_LIST)" ]; then \
 	    echo "Kept $(INSTALL_BUILD_DIR)/: it lists what make install installed (make uninstall)."; \
 	else rm -rf $(INSTALL_BUILD_DIR); fi

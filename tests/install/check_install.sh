@@ -107,6 +107,22 @@ for dir in "$tmp/open" "$tmp/linked"; do
     [ "$(launched_runtime "$dir")" = unset ] || fail "the launcher used $dir/runtime-$user"
 done
 
+# The installed program where no window can be shown (no display, or one that cannot be
+# reached): a plain message and status 1, not Qt's advice to reinstall and an abort.
+for session in "" "DISPLAY=:4711"; do
+    status=0
+    # shellcheck disable=SC2086 # the variable is a word of its own, or none
+    (cd /tmp && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $session \
+        "$prefix/bin/vetrel") >"$tmp/no-display.log" 2>&1 || status=$?
+    [ "$status" -eq 1 ] || { cat "$tmp/no-display.log"; fail "${session:-no display}: status $status"; }
+    grep -q "needs a graphical session" "$tmp/no-display.log" && grep -q "vetrel-lab" "$tmp/no-display.log" ||
+        { cat "$tmp/no-display.log"; fail "${session:-no display}: the message does not say so"; }
+    ! grep -qi "reinstall\|core dumped\|aborted" "$tmp/no-display.log" ||
+        { cat "$tmp/no-display.log"; fail "${session:-no display}: Qt's abort"; }
+done
+grep -qF "DISPLAY=:4711 could not be opened" "$tmp/no-display.log" ||
+    { cat "$tmp/no-display.log"; fail "an unreachable display is not named"; }
+
 start_x_server
 
 start_in "$(desktop_value "$entry" Path)" "${argv[@]}"

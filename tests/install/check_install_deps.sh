@@ -17,6 +17,9 @@ mkdir -p "$tmp/tree/tools/packages"
 install -m 755 "$script" "$tmp/tree/tools/install-deps"
 printf '# comment\nalpha\nbeta  # trailing comment\n\ngamma\n' >"$tmp/tree/tools/packages/one.txt"
 printf 'gamma\ndelta\n' >"$tmp/tree/tools/packages/two.txt"
+# The lists of the everyday commands, which a user without sudo asks for at once.
+printf 'alpha\nepsilon\n' >"$tmp/tree/tools/packages/run.txt"
+printf 'zeta\n' >"$tmp/tree/tools/packages/test.txt"
 
 # Only the stand-ins and the few real tools the script uses are on the PATH, so that a sudo
 # installed on this machine, or its absence, plays no part.
@@ -145,7 +148,9 @@ run one
     "$tmp/out")" -eq 1 ] || { show; fail "the wait is not said once"; }
 
 # A user without sudo, or whose sudo needs a password with no terminal to type it: the
-# administrator's way, naming the lists and the packages, and nothing installed.
+# administrator's way, naming the lists and the packages of every everyday command (those of
+# run.txt and test.txt too, even when only one and two were asked for) in one command that
+# fetches the package lists first, and nothing installed.
 for case in "no sudo" "sudo without a terminal"; do
     machine 1000 "beta installed"
     [ "$case" = "no sudo" ] && mv "$bin/sudo" "$bin/sudo.off"
@@ -153,8 +158,9 @@ for case in "no sudo" "sudo without a terminal"; do
     [ -f "$bin/sudo.off" ] && mv "$bin/sudo.off" "$bin/sudo"
     [ "$status" -eq 1 ] || { show; fail "$case: status $status"; }
     [ "$(calls apt-get)" -eq 0 ] || fail "$case: apt-get was called"
-    for text in "Ask an administrator" "tools/packages/one.txt tools/packages/two.txt" \
-        "apt-get install alpha gamma delta" "works without sudo"; do
+    for text in "Ask an administrator" \
+        "tools/packages/one.txt tools/packages/two.txt tools/packages/run.txt tools/packages/test.txt" \
+        "apt-get update && apt-get install -y alpha gamma delta epsilon zeta" "work without sudo"; do
         grep -qF "$text" "$tmp/err" || { show; fail "$case: the message lacks \"$text\""; }
     done
 done

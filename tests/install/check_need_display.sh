@@ -32,4 +32,14 @@ for row in "${cases[@]}"; do
             fail "${variables:-no display}: the message does not say so: $message"
     fi
 done
-echo "need-display: ${#cases[@]} kinds of session"
+# The advice to build without a display works as printed: where make is not installed yet (a
+# fresh Debian 12), it installs the packages first.
+no_make=$(mktemp -d)
+trap 'rm -rf "$no_make"' EXIT
+ln -s "$(command -v bash)" "$no_make/bash"
+message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH="$no_make" bash "$script" 2>&1) || true
+grep -qF "tools/install-deps run && make build" <<<"$message" ||
+    fail "without make the advice is not one that works: $message"
+message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM bash "$script" 2>&1) || true
+grep -q "^  make build  " <<<"$message" || fail "with make the advice is not make build: $message"
+echo "need-display: ${#cases[@]} kinds of session, the advice with and without make"

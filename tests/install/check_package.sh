@@ -198,9 +198,27 @@ install)
     diff <(expected_files "$app_id") <(installed_files "$tmp/cmake-prefix") ||
         fail "cmake --install: files differ from the expected list (< expected, > installed)"
 
-    # make install into a prefix of the user's (its name with a blank), then make uninstall:
-    # nothing of it is left.
+    # A prefix this user may not write: said before anything is built, with the ways that work.
+    if [ "$(id -u)" -ne 0 ]; then
+        mkdir -m 0555 "$tmp/locked"
+        status=0
+        as_user make -C "$clone" install PREFIX="$tmp/locked/usr" JOBS="$jobs" >"$tmp/locked.log" 2>&1 ||
+            status=$?
+        [ "$status" -ne 0 ] && grep -q "not writable" "$tmp/locked.log" &&
+            grep -qF "make install PREFIX=~/.local" "$tmp/locked.log" &&
+            grep -qF "sudo make install" "$tmp/locked.log" ||
+            { cat "$tmp/locked.log"; fail "make install into a folder not writable: status $status"; }
+        ! grep -q "Building\|Maybe need administrative" "$tmp/locked.log" ||
+            { cat "$tmp/locked.log"; fail "make install built or tried to copy before saying so"; }
+    fi
+
+    # make install into a prefix of the user's (its name with a blank, made by the install, its
+    # bin there before with a tool of the user's in it), then make uninstall: nothing of it is
+    # left, not even the folders it made; the user's bin and tool stay.
     prefix="$tmp/my prefix"
+    other="$tmp/other prefix"
+    as_user mkdir -p "$other/bin"
+    as_user touch "$other/bin/users-own-tool"
     as_user make -C "$clone" install PREFIX="$prefix" JOBS="$jobs" >"$tmp/make-install.log" 2>&1 ||
         { cat "$tmp/make-install.log"; fail "make install PREFIX=$prefix"; }
     diff <(expected_files "$app_id") <(installed_files "$prefix") ||
@@ -210,14 +228,15 @@ install)
         fail "make install configured the tests or the benchmarks"
     grep -q 'ninja: no work to do' "$tmp/make-install.log" ||
         { cat "$tmp/make-install.log"; fail "make install rebuilt what cmake --install had built"; }
+    # A second prefix, installed to after the first: both are in the lists.
+    as_user make -C "$clone" install PREFIX="$other" JOBS="$jobs" >"$tmp/make-install-2.log" 2>&1 ||
+        { cat "$tmp/make-install-2.log"; fail "make install PREFIX=$other"; }
     as_user make -C "$clone" uninstall >"$tmp/uninstall.log" 2>&1 ||
         { cat "$tmp/uninstall.log"; fail "make uninstall"; }
-    [ -z "$(installed_files "$prefix")" ] ||
-        fail "make uninstall left: $(installed_files "$prefix" | tr '\n' ' ')"
-    for folder in share/vetrel libexec/vetrel share/doc/vetrel; do
-        [ ! -e "$prefix/$folder" ] || fail "make uninstall left the folder $folder"
-    done
-    [ -d "$prefix/bin" ] || fail "make uninstall removed the shared folder bin"
+    [ ! -e "$prefix" ] || fail "make uninstall left in the prefix it made: $(cd "$prefix" && find . | tr '\n' ' ')"
+    left=$(cd "$other" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+    [ "$left" = "./bin ./bin/users-own-tool " ] ||
+        fail "make uninstall of the second prefix left $left instead of the user's bin and tool"
     as_user make -C "$clone" uninstall >"$tmp/uninstall-again.log" 2>&1 ||
         { cat "$tmp/uninstall-again.log"; fail "a second make uninstall failed"; }
     grep -q "Nothing to uninstall" "$tmp/uninstall-again.log" ||
@@ -232,9 +251,13 @@ install)
             fail "make install as root: files differ from the expected list"
         taken=$(find "$clone" -path "$clone/build-deb" -prune -o ! -uid "$user_id" -print | head)
         [ -z "$taken" ] || fail "make install as root left files in the clone not the user's: $taken"
+        # Then the user's own install, then sudo make uninstall: both installs are gone.
+        as_user make -C "$clone" install PREFIX="$prefix" JOBS="$jobs" >"$tmp/make-install-3.log" 2>&1 ||
+            { cat "$tmp/make-install-3.log"; fail "make install PREFIX=$prefix after root's"; }
         make -C "$clone" uninstall >"$tmp/root-uninstall.log" 2>&1 ||
             { cat "$tmp/root-uninstall.log"; fail "make uninstall as root"; }
-        [ -z "$(installed_files "$tmp/system")" ] || fail "make uninstall as root left files"
+        [ ! -e "$tmp/system" ] || fail "make uninstall as root left: $(cd "$tmp/system" && find . | tr '\n' ' ')"
+        [ ! -e "$prefix" ] || fail "make uninstall as root left the user's install: $(cd "$prefix" && find . | tr '\n' ' ')"
     else
         echo "not root: make install as root over a user's clone not tried"
     fi
@@ -260,7 +283,7 @@ run)
     start_x_server
     status=0
     as_user env -u XDG_RUNTIME_DIR DISPLAY="$display" ASAN_OPTIONS="$asan_options" \
-        python3 "$here/interrupt_in_terminal.py" "$clone/run.sh" BUILD_DIR=build-install \
+        python3 "$clone/tests/install/interrupt_in_terminal.py" "$clone/run.sh" BUILD_DIR=build-install \
         CMAKE_ARGS="-DVETREL_TESTS=OFF -DVETREL_BENCHMARKS=OFF" >"$tmp/run.log" 2>&1 || status=$?
     [ "$status" -ne 3 ] || { cat "$tmp/run.log"; fail "./run.sh showed no window"; }
     [ "$status" -eq 0 ] || [ "$status" -eq 130 ] ||
