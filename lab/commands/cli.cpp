@@ -8,7 +8,7 @@
 #include "lab/commands/command.h"
 
 #ifndef VETREL_VERSION
-#define VETREL_VERSION "0"
+#error "VETREL_VERSION, the program's version, comes from the build (lab/CMakeLists.txt)"
 #endif
 
 namespace vetrel::lab {

@@ -52,13 +52,13 @@ QString SnrReport(const SnrMeasurement& m) {
             QStringLiteral(" В\n");
     text += QStringLiteral("Генератор включён (синус, ") + QString::number(m.level) +
             QStringLiteral(" дБ), генератор шума выключен:\n");
-    text += QStringLiteral("  напряжение сигнала на выходе генератора: ") +
+    text += QStringLiteral("  напряжение сигнала на выходе генератора (устройство «Отключено»): ") +
             VoltageReadout(m.signalGenerator) + QStringLiteral(" В\n");
     text += QStringLiteral("  напряжение сигнала на выходе компандерной системы: ") +
             VoltageReadout(m.signalCompander) + QStringLiteral(" В\n\n");
     text += QStringLiteral("Отношение сигнал/шум без компандера: 20 lg(Uс / Uш) = ") +
             Db(m.ratioWithout) + QStringLiteral(" дБ\n");
-    text += QStringLiteral("Отношение сигнал/шум с компандером: 20 lg(Uс / Uш) = ") +
+    text += QStringLiteral("Отношение сигнал/шум с компандером: 20 lg(Uс.к / Uш.к) = ") +
             Db(m.ratioWith) + QStringLiteral(" дБ\n");
     text += QStringLiteral("Выигрыш: ") + Db(m.ratioWith) + QStringLiteral(" - ") +
             Db(m.ratioWithout) + QStringLiteral(" = ") + Db(m.gain) + QStringLiteral(" дБ\n");

@@ -25,7 +25,7 @@
 #include "screen/readouts.h"
 
 #ifndef VETREL_VERSION
-#define VETREL_VERSION "0"
+#error "VETREL_VERSION, the program's version, comes from the build (lab/CMakeLists.txt)"
 #endif
 
 namespace vetrel::lab {

@@ -45,7 +45,19 @@ TEST_F(CommandLineTest, HelpForTheProgramAndEachCommandAndTheVersion) {
     }
     const ProgramRun version = RunLabProgram({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "vetrel-lab 0.1.0\n");
+    EXPECT_EQ(version.out, "vetrel-lab " VETREL_VERSION "\n");
+}
+
+TEST_F(CommandLineTest, TimingsHelpSaysWhichTimeBasesServe) {
+    // 0.1 ms per division shows a settling curve, but not from a settled low phase; 1 and 1.5
+    // ms per division draw the sine's peaks under three columns apart.
+    const QString help = RunLabProgram({"timing", "--help"}).out.simplified();
+    EXPECT_FALSE(help.contains("скачков не показывает")) << help.toStdString();
+    for (const char* text :
+         {"0.1 мс/дел не подходит", "кривая установления", "время срабатывания по ней больше",
+          "оба времени читаются при 0.25 и 0.5 мс/дел", "(2.8 и 1.9)", "до 1.4 и 3.5 дБ"}) {
+        EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
+    }
 }
 
 TEST_F(CommandLineTest, NumbersHaveAPointWhateverTheLocale) {
@@ -221,8 +233,9 @@ TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
         {"timing_fast_time_base",
          {"timing", "--time-base", "0.1"},
          2,
-         "развёртка --time-base 0.1 мс/дел: экран (0.6 мс) короче фазы радиоимпульса и не "
-         "показывает скачков; возможны 0.25, 0.5, 1, 1.5"},
+         "развёртка --time-base 0.1 мс/дел: экран (0.6 мс) короче фазы радиоимпульса, его "
+         "установившаяся картина не начинается со скачка от установившейся фазы половинной "
+         "амплитуды; возможны 0.25, 0.5, 1, 1.5"},
         {"margin",
          {"timing", "--margin", "5"},
          2,

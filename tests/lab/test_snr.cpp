@@ -35,8 +35,13 @@ TEST_F(SnrTest, NoiseAndSignalVoltagesGiveAGainOf15Db) {
     const QString report = SnrReport(MeasureSnr(0));
     EXPECT_TRUE(report.contains("напряжение шума без компандера (без регулятора): 0.4358 В"));
     EXPECT_TRUE(report.contains("напряжение шума с компандером: 0.0775 В"));
-    EXPECT_TRUE(report.contains("напряжение сигнала на выходе генератора: 0.775 В"));
+    // Uс is read at the generator's output, that is with no regulator in the channel.
+    EXPECT_TRUE(report.contains(
+        "напряжение сигнала на выходе генератора (устройство «Отключено»): 0.775 В"));
     EXPECT_TRUE(report.contains("напряжение сигнала на выходе компандерной системы: 0.775 В"));
+    EXPECT_TRUE(report.contains("Отношение сигнал/шум без компандера: 20 lg(Uс / Uш) = 5 дБ"));
+    EXPECT_TRUE(report.contains("Отношение сигнал/шум с компандером: 20 lg(Uс.к / Uш.к) = 20 дБ"))
+        << report.toStdString();
     EXPECT_TRUE(report.contains("Выигрыш: 20 - 5 = 15 дБ"));
 }
 
