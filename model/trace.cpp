@@ -12,6 +12,9 @@ namespace vetrel::model {
 
 namespace {
 
+constexpr double kLn10 = std::numbers::ln10;
+constexpr double kPi = std::numbers::pi;
+
 // Round: the nearest integer, an exact half to the even neighbour, through a signed 64-bit
 // integer, then held in the signed 32-bit range: every value that fits there is exact, one beyond
 // it is saturated to the nearer limit, so it stays far off the screen on its own side. The clamp
@@ -19,18 +22,37 @@ namespace {
 // before or after rounding gives the same result because both limits are whole numbers.
 // NaN gives 0.
 //
-// Within the range, adding and taking away 1.5 x 2^52 rounds in the default rounding mode
-// (nearest, halves to even), as std::rint does: the sum has no bits below the units.
+// How: once held within +-2^31, x + 1.5 x 2^52 lies between 2^52 and 2^53, where doubles are
+// exactly the whole numbers, so the addition itself rounds x to a whole number in the default
+// rounding mode (nearest, halves to even: std::rint's result), and taking 1.5 x 2^52 away again
+// is exact. The program never changes the rounding mode.
+//
+// Why not std::rint: it has to be right for every double, so the compiler's inline form of it
+// (on the x86-64 baseline, which has no rounding instruction) tests the magnitude against 2^52,
+// branches, and puts the sign back for -0; std::llrint is a library call. Here the clamp to the
+// 32-bit range has to come first anyway, so every value that reaches the addition is in range
+// and the two additions are all the rounding costs. A point is rounded two or three times,
+// 271 points a redraw; the library call cost more than the rest of a point's arithmetic.
+// The trick needs double arithmetic without excess precision (x87) and without value-changing
+// optimisation (-ffast-math would fold the two additions into x): both are checked here.
 static_assert(FLT_EVAL_METHOD == 0, "the rounding needs double arithmetic in double precision");
+#ifdef __FAST_MATH__
+#error "the trace's rounding needs IEEE arithmetic: build without -ffast-math"
+#endif
 std::int32_t Round32(double x) {
     constexpr double kLow = std::numeric_limits<std::int32_t>::min();
     constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
+    constexpr double kShift = 6755399441055744.0;  // 1.5 x 2^52
+    // Nearly every value is a pixel offset well within the range: one test passes it, where
+    // the clamp would leave it as it is. NaN fails the test.
+    if (std::abs(x) <= kHigh) [[likely]] {
+        return static_cast<std::int32_t>((x + kShift) - kShift);  // IEEE: never folded to x
+    }
     if (std::isnan(x)) {
         return 0;
     }
     const double held = std::clamp(x, kLow, kHigh);
-    constexpr double kShift = 6755399441055744.0;     // 1.5 x 2^52
-    const double rounded = (held + kShift) - kShift;  // IEEE arithmetic: never folded to x
+    const double rounded = (held + kShift) - kShift;
     return static_cast<std::int32_t>(static_cast<std::int64_t>(rounded));
 }
 
@@ -59,6 +81,226 @@ private:
     bool exact_ = false;
 };
 
+// What a redraw reads of the record, once at its start, and the screen's geometry.
+struct Redraw {
+    explicit Redraw(const BenchState& state, std::int32_t W, std::int32_t H)
+        : device(state.DeviceKind),
+          signal(state.SignalMode),
+          input(state.InputLevel),
+          frequency(state.Frequency),
+          timePerDiv(state.TimePerDiv),
+          pulsePeriod(state.PulsePeriod),
+          voltsPerDiv(state.VoltsPerDiv),
+          outputLevel(state.OutputLevel),
+          outputLevelLow(state.OutputLevelLow),
+          columns(std::int64_t{W} - 2),
+          columnsReal(static_cast<double>(columns)),
+          columnsPerDiv(columnsReal / 6),
+          halfHeight(H / 2.0 - 1),
+          middleRow(H / 2),
+          pulse(signal == smRadioPulse),
+          settles(device == dkCompressor || device == dkExpander ||
+                  (device == dkLimiter && pulse && input > state.Threshold)),
+          steady(device == dkLimiter && !settles),
+          noiseAdded(state.NoiseLevel > kNoiseOnAbove &&
+                     (device == dkCompander || device == dkOff)),
+          noiseSpan(device == dkCompander ? 10.0 : 60.0),
+          noiseHalf(noiseSpan / 2),
+          // The threshold is read once per redraw, so its amplitude is made once.
+          clip(device == dkPeakClipper
+                   ? Round32(halfHeight * std::exp(kLn10 * state.Threshold / 20) * 0.5)
+                   : 0),
+          clipMagnitude(std::abs(std::int64_t{clip})),
+          clips(device == dkPeakClipper) {}
+
+    DeviceKind device;
+    SignalMode signal;
+    std::int32_t input;      // dB
+    double frequency;        // Hz
+    double timePerDiv;       // ms per division
+    Divisor pulsePeriod;     // ms
+    Divisor voltsPerDiv;     // V per division
+    double outputLevel;      // dB
+    double outputLevelLow;   // dB
+    std::int64_t columns;    // W - 2: the points of the trace
+    double columnsReal;      // the same as a double
+    double columnsPerDiv;    // 45 1/6 on the 273-pixel screen
+    double halfHeight;       // x 0.5: pixels for a sample of 1 at 0 dB
+    std::int64_t middleRow;  // integer division
+    bool pulse;              // the radio pulse: a phase and a halving
+    bool settles;            // the regulator's gain approaches each phase's level
+    bool steady;             // the limiter below its threshold: the steady level throughout
+    bool noiseAdded;         // the noise reaches the screen: one draw per column
+    double noiseSpan;        // pixels at 1 V per division
+    double noiseHalf;        // half the span: the noise is centred on the trace
+    std::int32_t clip;       // the peak clipper's cut, pixels (0 for the other devices)
+    std::int64_t clipMagnitude;
+    bool clips;  // the peak clipper: amplitudes beyond the cut are cut
+};
+
+// The generator's sample in column c (from 1 on the left); none while the generator is off.
+double Sample(const Redraw& r, std::int64_t c) {
+    if (r.signal == smOff) {
+        return 0.0;
+    }
+    // The argument is 2 pi Frequency t / 1000, in this order of operations.
+    const double column = static_cast<double>(c);
+    return std::sin(column / r.columnsReal * 96 * kPi * r.frequency / 8000 * r.timePerDiv);
+}
+
+// The pulse's phase and the regulator's gain, the only values carried from column to column.
+// Each redraw starts as if a high phase followed a low phase settled at the target handed on.
+class Envelope {
+public:
+    Envelope(const Redraw& r, double handedOnTarget)
+        : r_(r),
+          offset_(handedOnTarget - r.input + 6),
+          target_(handedOnTarget),
+          phaseInput_(r.input),
+          level_(r.outputLevelLow) {}
+
+    double offset() const { return offset_; }  // EnvelopeOffset, dB
+    double target() const { return target_; }  // EnvelopeTarget, dB
+
+    // One column: halves `sample` in the pulse's low phase and gives the column's level, dB.
+    // kPulse is the redraw's r.pulse.
+    template <bool kPulse>
+    double Step(std::int64_t c, double& sample) {
+        if constexpr (kPulse) {
+            // The flag is still the previous column's: the halving follows the phase one
+            // column late.
+            if (!high_) {
+                sample = sample / 2;
+            }
+            FollowPhase(c);
+        }
+        if (r_.settles) {
+            Settle();
+        } else if (r_.steady) {
+            level_ = r_.outputLevel;
+        } else {
+            level_ = r_.input;
+        }
+        return level_;
+    }
+
+private:
+    void FollowPhase(std::int64_t c) {
+        const double t = static_cast<double>(c) * r_.timePerDiv / r_.columnsPerDiv;  // ms
+        const double q = r_.pulsePeriod.Of(t);
+        const double f = q - std::trunc(q);  // the fraction of the period passed
+        if (f >= 0.5 && high_) {
+            high_ = false;
+            phaseInput_ = static_cast<double>(std::int64_t{r_.input} - 6);
+            target_ = r_.outputLevelLow;
+        } else if (f < 0.5 && !high_) {
+            high_ = true;
+            phaseInput_ = r_.input;
+            target_ = r_.outputLevel;
+        }
+    }
+
+    // First-order approach of the regulator's gain toward the phase's steady level.
+    void Settle() {
+        offset_ = offset_ + (target_ - level_) / 8 * r_.timePerDiv;
+        if (std::abs(level_ - target_) / 15 * r_.timePerDiv <= 0.001) {
+            level_ = target_;
+        } else {
+            level_ = phaseInput_ + offset_;
+        }
+        if (r_.signal == smSine) {
+            level_ = r_.outputLevel;
+        } else if (r_.signal == smOff) {
+            level_ = kSilence;
+        }
+    }
+
+    const Redraw& r_;
+    double offset_;      // dB
+    double target_;      // dB
+    bool high_ = false;  // P: the pulse's full-amplitude phase
+    double phaseInput_;  // B, dB
+    double level_;       // L, dB
+};
+
+// Half the screen's height times the gain 10^(L/20): pixels for a sample of 1. The level stays
+// the same from column to column but while the gain settles, so the exponential is made only
+// when it changes; a repeated level gives the very value made for it before.
+class LevelScale {
+public:
+    explicit LevelScale(const Redraw& r) : r_(r) {}
+
+    double Of(double level) {
+        if (r_.signal == smOff) {
+            return r_.halfHeight * 0.0;
+        }
+        if (!(level == level_)) {  // a NaN level is made anew each time, as it would be
+            level_ = level;
+            // From about 153 dB the amplitude leaves the 32-bit range and is saturated; above
+            // about 6165 dB the gain is +inf.
+            scale_ = r_.halfHeight * std::exp(kLn10 * level / 20);
+        }
+        return scale_;
+    }
+
+private:
+    const Redraw& r_;
+    double level_ = std::numeric_limits<double>::quiet_NaN();
+    double scale_ = 0.0;
+};
+
+// The screen row of a point: the sample at the scale of its level, the peak clipper's cut, the
+// sensitivity, and the noise drawn for it where the noise reaches the screen (kNoise is the
+// redraw's r.noiseAdded).
+template <bool kNoise>
+std::int32_t PointRow(const Redraw& r, double scale, double sample, NoiseGenerator& noise) {
+    double amplitude = scale * sample * 0.5;
+    if (std::isnan(amplitude)) {
+        amplitude = 0.0;  // an infinite gain times a zero sample or a zero height
+    }
+    std::int32_t A = Round32(amplitude);
+    // Magnitudes in 64 bits: the saturated -2^31 has none in 32.
+    if (r.clips && std::abs(std::int64_t{A}) > r.clipMagnitude) {
+        A = ((A > 0) - (A < 0)) * r.clip;  // the sign of A (SignOf) times the cut
+    }
+    std::int32_t y = Round32(r.voltsPerDiv.Of(A * 0.775));
+    if constexpr (kNoise) {
+        const double drawn = noise.Next();
+        y = Saturate32(std::int64_t{y} +
+                       Round32(r.voltsPerDiv.Of(drawn * r.noiseSpan - r.noiseHalf)));
+    }
+    return Saturate32(r.middleRow - y);
+}
+
+// The points of a redraw with at least one column. The columns go in blocks through two passes:
+// the samples, then the envelope, the rows and the points in column order. The sines of a block
+// are then independent calls that the processor overlaps. Made for each combination of the
+// radio pulse and the noise, the settings that add most steps to a column, so that a column
+// tests neither.
+template <bool kPulse, bool kNoise>
+void DrawPoints(const Redraw& r, Envelope& envelope, BenchState& state, NoiseGenerator& noise,
+                const TraceSink& sink) {
+    LevelScale scale(r);
+    constexpr std::int64_t kBlock = 32;
+    double samples[kBlock];  // s, halved in the pulse's low phase by the envelope's step
+
+    for (std::int64_t first = 1; first <= r.columns; first += kBlock) {
+        const std::int64_t n = std::min(kBlock, r.columns - first + 1);
+        for (std::int64_t j = 0; j < n; ++j) {
+            samples[j] = Sample(r, first + j);
+        }
+        for (std::int64_t j = 0; j < n; ++j) {
+            const double level = envelope.Step<kPulse>(first + j, samples[j]);
+            const std::int32_t row = PointRow<kNoise>(r, scale.Of(level), samples[j], noise);
+            state.EnvelopeOffset = envelope.offset();
+            if constexpr (kPulse) {
+                state.EnvelopeTarget = envelope.target();  // changed only by the radio pulse
+            }
+            sink(static_cast<std::int32_t>(first + j), row);
+        }
+    }
+}
+
 }  // namespace
 
 std::int8_t SignOf(double x) {
@@ -68,141 +310,17 @@ std::int8_t SignOf(double x) {
 
 void SynthesizeTrace(BenchState& state, NoiseGenerator& noise, std::int32_t W, std::int32_t H,
                      const TraceSink& sink) {
-    constexpr double kLn10 = std::numbers::ln10;
-    constexpr double kPi = std::numbers::pi;
-
-    const DeviceKind device = state.DeviceKind;
-    const SignalMode signal = state.SignalMode;
-    const std::int32_t input = state.InputLevel;
-    const std::int32_t threshold = state.Threshold;
-    const bool noiseOn = state.NoiseLevel > kNoiseOnAbove;
-    const double frequency = state.Frequency;
-    const Divisor pulsePeriod(state.PulsePeriod);
-    const double timePerDiv = state.TimePerDiv;
-    const Divisor voltsPerDiv(state.VoltsPerDiv);
-    const double outputLevel = state.OutputLevel;
-    const double outputLevelLow = state.OutputLevelLow;
-
-    // Each redraw starts as if a high phase followed a low phase settled at EnvelopeTarget.
-    double offset = state.EnvelopeTarget - input + 6;  // EnvelopeOffset, dB
-    double target = state.EnvelopeTarget;              // EnvelopeTarget, dB
-    state.EnvelopeOffset = offset;
-    bool high = false;              // P: the pulse's full-amplitude phase
-    double phaseInput = input;      // B, dB
-    double level = outputLevelLow;  // L, dB, carried from column to column
-
-    const std::int64_t columns = std::int64_t{W} - 2;
-    if (columns <= 0) {
+    const Redraw r(state, W, H);
+    Envelope envelope(r, state.EnvelopeTarget);
+    state.EnvelopeOffset = envelope.offset();
+    if (r.columns <= 0) {
         return;
     }
-    const double columnsReal = static_cast<double>(columns);
-    const double columnsPerDiv = columnsReal / 6;  // 45 1/6 on the 273-pixel screen
-    const double halfHeight = H / 2.0 - 1;         // x 0.5: pixels for a sample of 1 at 0 dB
-    const std::int64_t middleRow = H / 2;          // integer division
-    const bool pulse = signal == smRadioPulse;
-    const bool settles = device == dkCompressor || device == dkExpander ||
-                         (device == dkLimiter && pulse && input > threshold);
-    const bool steady = device == dkLimiter && !settles;
-    const bool noiseAdded = noiseOn && (device == dkCompander || device == dkOff);
-    const double noiseSpan = device == dkCompander ? 10.0 : 60.0;  // pixels at 1 V per division
-    const double noiseHalf = noiseSpan / 2;
-
-    // The columns go in blocks through three passes: the samples, then the pulse's phase and
-    // the envelope (the only values carried from column to column), then the screen values and
-    // the points in column order. The sines and the exponentials of a block are then independent
-    // calls that the processor overlaps; each value is the one the column's steps give.
-    constexpr std::int64_t kBlock = 32;
-    struct Column {
-        double sample;  // s
-        double level;   // L, dB
-        double offset;  // EnvelopeOffset after the column, dB
-        double target;  // EnvelopeTarget after the column, dB
-    };
-    Column block[kBlock];
-
-    for (std::int64_t first = 1; first <= columns; first += kBlock) {
-        const std::int64_t n = std::min(kBlock, columns - first + 1);
-
-        for (std::int64_t j = 0; j < n; ++j) {
-            const double c = static_cast<double>(first + j);
-            // The argument is 2 pi Frequency t / 1000, in this order of operations.
-            block[j].sample = std::sin(c / columnsReal * 96 * kPi * frequency / 8000 * timePerDiv);
-        }
-
-        for (std::int64_t j = 0; j < n; ++j) {
-            double s = signal == smOff ? 0.0 : block[j].sample;
-            // The flag is still the previous column's: the halving follows the phase one
-            // column late.
-            if (pulse && !high) {
-                s = s / 2;
-            }
-            if (pulse) {
-                const double c = static_cast<double>(first + j);
-                const double t = c * timePerDiv / columnsPerDiv;  // ms from the left edge
-                const double q = pulsePeriod.Of(t);
-                const double f = q - std::trunc(q);  // the fraction of the period passed
-                if (f >= 0.5 && high) {
-                    high = false;
-                    phaseInput = static_cast<double>(std::int64_t{input} - 6);
-                    target = outputLevelLow;
-                } else if (f < 0.5 && !high) {
-                    high = true;
-                    phaseInput = input;
-                    target = outputLevel;
-                }
-            }
-            if (settles) {
-                // First-order approach of the regulator's gain toward the phase's steady level.
-                offset = offset + (target - level) / 8 * timePerDiv;
-                if (std::abs(level - target) / 15 * timePerDiv <= 0.001) {
-                    level = target;
-                } else {
-                    level = phaseInput + offset;
-                }
-                if (signal == smSine) {
-                    level = outputLevel;
-                } else if (signal == smOff) {
-                    level = kSilence;
-                }
-            } else if (steady) {
-                level = outputLevel;
-            } else {
-                level = input;
-            }
-            block[j] = {s, level, offset, target};
-        }
-
-        for (std::int64_t j = 0; j < n; ++j) {
-            const Column& col = block[j];
-            // From about 153 dB the amplitude leaves the 32-bit range and is saturated; above
-            // about 6165 dB the gain is +inf.
-            const double gain = signal == smOff ? 0.0 : std::exp(kLn10 * col.level / 20);
-            double amplitude = halfHeight * gain * col.sample * 0.5;
-            if (std::isnan(amplitude)) {
-                amplitude = 0.0;  // an infinite gain times a zero sample or a zero height
-            }
-            std::int32_t A = Round32(amplitude);
-            const std::int32_t clip = Round32(halfHeight * std::exp(kLn10 * threshold / 20) * 0.5);
-            // Magnitudes in 64 bits: the saturated -2^31 has none in 32.
-            if (device == dkPeakClipper &&
-                std::abs(std::int64_t{A}) > std::abs(std::int64_t{clip})) {
-                A = SignOf(A) * clip;
-            }
-
-            std::int32_t y = Round32(voltsPerDiv.Of(A * 0.775));
-            if (noiseAdded) {
-                const double r = noise.Next();
-                y = Saturate32(std::int64_t{y} +
-                               Round32(voltsPerDiv.Of(r * noiseSpan - noiseHalf)));
-            }
-            const std::int32_t row = Saturate32(middleRow - y);
-            state.EnvelopeOffset = col.offset;
-            if (pulse) {
-                state.EnvelopeTarget = col.target;  // changed only by the radio pulse
-            }
-            sink(static_cast<std::int32_t>(first + j), row);
-        }
-    }
+    using Points =
+        void (*)(const Redraw&, Envelope&, BenchState&, NoiseGenerator&, const TraceSink&);
+    constexpr Points kPoints[2][2] = {{DrawPoints<false, false>, DrawPoints<false, true>},
+                                      {DrawPoints<true, false>, DrawPoints<true, true>}};
+    kPoints[r.pulse][r.noiseAdded](r, envelope, state, noise, sink);
 }
 
 }  // namespace vetrel::model
