@@ -84,16 +84,62 @@ QString Title(const std::vector<Characteristic>& curves) {
 
 }  // namespace
 
-void DrawCharacteristics(Painter& painter, const std::vector<Characteristic>& curves, QSize size) {
-    Range x, y;
+namespace {
+
+// The plotting frame: the decibel ranges of both axes, extended to whole steps, and where they
+// lie in the picture. One step and one length per decibel for both axes.
+struct Frame {
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // dB
+    double step = 1;                        // dB between grid lines
+    double perDb = 1;                       // picture units per dB
+    double left = 0, right = 0, top = 0, bottom = 0;
+    QPointF At(double vx, double vy) const {
+        return QPointF(left + (vx - x0) * perDb, bottom - (vy - y0) * perDb);
+    }
+};
+
+struct LegendEntry {
+    QColor color;
+    Stroke stroke;
+    QString label;
+};
+
+// The legend's rows and box, in the picture's units.
+constexpr double kLegendLine = 18, kLegendSample = 28, kLegendPad = 8, kLegendText = 13;
+constexpr double kLegendGap = 12;  // between the frame and a legend beside it
+const char* const kUnityLabel = "1:1 — выход равен входу";
+const char* const kThresholdLabel = "порог";
+
+Range Levels(const std::vector<Characteristic>& curves, bool output) {
+    Range r;
     for (const Characteristic& c : curves) {
         for (const CharacteristicRow& row : c.rows) {
-            x.add(row.generatorLevel);
-            if (row.outputLevel > kPlotFloor) {
-                y.add(row.outputLevel);
+            if (!output) {
+                r.add(row.generatorLevel);
+            } else if (row.outputLevel > kPlotFloor) {
+                r.add(row.outputLevel);
             }
         }
     }
+    return r;
+}
+
+// The legend's width, known before the frame is placed.
+double LegendWidth(Painter& painter, const std::vector<Characteristic>& curves) {
+    double text = std::max(painter.TextWidth(QString::fromUtf8(kUnityLabel), kLegendText),
+                           painter.TextWidth(QString::fromUtf8(kThresholdLabel), kLegendText));
+    for (const Characteristic& c : curves) {
+        text = std::max(text, painter.TextWidth(LegendLabel(c), kLegendText));
+    }
+    return kLegendPad * 3 + kLegendSample + text;
+}
+
+// Where equal scales leave enough room across, the legend goes beside the frame and covers
+// nothing; `beside` tells.
+Frame FitFrame(const std::vector<Characteristic>& curves, QSize size, double legendWidth,
+               bool& beside) {
+    Range x = Levels(curves, false);
+    Range y = Levels(curves, true);
     if (!x.any) {
         x.add(0);
     }
@@ -101,72 +147,57 @@ void DrawCharacteristics(Painter& painter, const std::vector<Characteristic>& cu
         y.add(x.lo);
         y.add(x.hi);
     }
-    // One step and one length per decibel for both axes.
-    const double step = TickStep(std::max(x.hi - x.lo, y.hi - y.lo));
-    auto extend = [step](const Range& r, double& lo, double& hi) {
-        lo = std::floor(r.lo / step + 1e-9) * step;
-        hi = std::ceil(r.hi / step - 1e-9) * step;
-        if (hi - lo < step / 2) {
-            lo -= step;
-            hi += step;
+    Frame f;
+    f.step = TickStep(std::max(x.hi - x.lo, y.hi - y.lo));
+    auto extend = [&f](const Range& r, double& lo, double& hi) {
+        lo = std::floor(r.lo / f.step + 1e-9) * f.step;
+        hi = std::ceil(r.hi / f.step - 1e-9) * f.step;
+        if (hi - lo < f.step / 2) {
+            lo -= f.step;
+            hi += f.step;
         }
     };
-    double x0, x1, y0, y1;
-    extend(x, x0, x1);
-    extend(y, y0, y1);
+    extend(x, f.x0, f.x1);
+    extend(y, f.y0, f.y1);
     const double availableWidth = size.width() - kMarginLeft - kMarginRight;
     const double availableHeight = size.height() - kMarginTop - kMarginBottom;
-    const double perDb = std::min(availableWidth / (x1 - x0), availableHeight / (y1 - y0));
-    // The legend's width, known before the frame is placed: where equal scales leave enough
-    // room across, the legend goes beside the frame and covers nothing.
-    constexpr double kLine = 18, kSample = 28, kPad = 8, kText = 13;
-    const QString unityLabel = QStringLiteral("1:1 — выход равен входу");
-    const QString thresholdLabel = QStringLiteral("порог");
-    double textWidth =
-        std::max(painter.TextWidth(unityLabel, kText), painter.TextWidth(thresholdLabel, kText));
-    for (const Characteristic& c : curves) {
-        textWidth = std::max(textWidth, painter.TextWidth(LegendLabel(c), kText));
-    }
-    const double boxWidth = kPad * 3 + kSample + textWidth;
-    const double slack = availableWidth - perDb * (x1 - x0);
-    const bool besideFrame = slack >= boxWidth + 12;
-    const double left = kMarginLeft + (besideFrame ? (slack - boxWidth - 12) / 2 : slack / 2);
-    const double right = left + perDb * (x1 - x0);
-    const double top = kMarginTop + (availableHeight - perDb * (y1 - y0)) / 2;
-    const double bottom = top + perDb * (y1 - y0);
-    auto at = [&](double vx, double vy) {
-        return QPointF(left + (vx - x0) * perDb, bottom - (vy - y0) * perDb);
-    };
+    f.perDb = std::min(availableWidth / (f.x1 - f.x0), availableHeight / (f.y1 - f.y0));
+    const double slack = availableWidth - f.perDb * (f.x1 - f.x0);
+    beside = slack >= legendWidth + kLegendGap;
+    f.left = kMarginLeft + (beside ? (slack - legendWidth - kLegendGap) / 2 : slack / 2);
+    f.right = f.left + f.perDb * (f.x1 - f.x0);
+    f.top = kMarginTop + (availableHeight - f.perDb * (f.y1 - f.y0)) / 2;
+    f.bottom = f.top + f.perDb * (f.y1 - f.y0);
+    return f;
+}
 
-    for (int i = 0; x0 + i * step <= x1 + step * 1e-6; ++i) {
-        const double v = x0 + i * step;
-        const double px = at(v, y0).x();
-        painter.Line(QPointF(px, top), QPointF(px, bottom), kGrid, 1);
-        painter.Text(QPointF(px, bottom + 22), TickText(v), Align::Centre, 14);
+void DrawGrid(Painter& painter, const Frame& f) {
+    for (int i = 0; f.x0 + i * f.step <= f.x1 + f.step * 1e-6; ++i) {
+        const double v = f.x0 + i * f.step;
+        const double px = f.At(v, f.y0).x();
+        painter.Line(QPointF(px, f.top), QPointF(px, f.bottom), kGrid, 1);
+        painter.Text(QPointF(px, f.bottom + 22), TickText(v), Align::Centre, 14);
     }
-    for (int i = 0; y0 + i * step <= y1 + step * 1e-6; ++i) {
-        const double v = y0 + i * step;
-        const double py = at(x0, v).y();
-        painter.Line(QPointF(left, py), QPointF(right, py), kGrid, 1);
-        painter.Text(QPointF(left - 8, py + 5), TickText(v), Align::Right, 14);
+    for (int i = 0; f.y0 + i * f.step <= f.y1 + f.step * 1e-6; ++i) {
+        const double v = f.y0 + i * f.step;
+        const double py = f.At(f.x0, v).y();
+        painter.Line(QPointF(f.left, py), QPointF(f.right, py), kGrid, 1);
+        painter.Text(QPointF(f.left - 8, py + 5), TickText(v), Align::Right, 14);
     }
-    painter.Polyline({QPointF(left, top), QPointF(right, top), QPointF(right, bottom),
-                      QPointF(left, bottom), QPointF(left, top)},
+    painter.Polyline({QPointF(f.left, f.top), QPointF(f.right, f.top), QPointF(f.right, f.bottom),
+                      QPointF(f.left, f.bottom), QPointF(f.left, f.top)},
                      kInk, 1);
+}
 
-    struct LegendEntry {
-        QColor color;
-        Stroke stroke;
-        QString label;
-    };
-    std::vector<LegendEntry> legend;
-
-    // Output equal to input, where both ranges meet.
-    const double unityLo = std::max(x0, y0);
-    const double unityHi = std::min(x1, y1);
+// Output equal to input, where both ranges meet, and the thresholds across the input axis,
+// each named above the frame, clear of the curves.
+void DrawGuides(Painter& painter, const Frame& f, const std::vector<Characteristic>& curves,
+                std::vector<LegendEntry>& legend) {
+    const double unityLo = std::max(f.x0, f.y0);
+    const double unityHi = std::min(f.x1, f.y1);
     if (unityLo < unityHi) {
-        painter.Line(at(unityLo, unityLo), at(unityHi, unityHi), kUnity, 1.5, Stroke::Dashed);
-        legend.push_back({kUnity, Stroke::Dashed, unityLabel});
+        painter.Line(f.At(unityLo, unityLo), f.At(unityHi, unityHi), kUnity, 1.5, Stroke::Dashed);
+        legend.push_back({kUnity, Stroke::Dashed, QString::fromUtf8(kUnityLabel)});
     }
     std::set<std::int32_t> thresholds;
     for (const Characteristic& c : curves) {
@@ -175,23 +206,26 @@ void DrawCharacteristics(Painter& painter, const std::vector<Characteristic>& cu
         }
     }
     for (const std::int32_t t : thresholds) {
-        if (t < x0 || t > x1) {
+        if (t < f.x0 || t > f.x1) {
             continue;
         }
-        painter.Line(at(t, y0), at(t, y1), kThreshold, 1.5, Stroke::Dashed);
-        // Named above the frame, clear of the curves.
-        painter.Text(at(t, y1) + QPointF(0, -6),
+        painter.Line(f.At(t, f.y0), f.At(t, f.y1), kThreshold, 1.5, Stroke::Dashed);
+        painter.Text(f.At(t, f.y1) + QPointF(0, -6),
                      QStringLiteral("порог ") + QString::number(t) + QStringLiteral(" дБ"),
                      Align::Centre, 13);
     }
     if (!thresholds.empty()) {
-        legend.push_back({kThreshold, Stroke::Dashed, thresholdLabel});
+        legend.push_back({kThreshold, Stroke::Dashed, QString::fromUtf8(kThresholdLabel)});
     }
+}
 
+// Each curve, broken where a level falls to "-inf", with a dot at each row while they do not
+// merge; its legend entry goes before the guides'.
+void DrawCurves(Painter& painter, const Frame& f, const std::vector<Characteristic>& curves,
+                std::vector<LegendEntry>& legend) {
     for (std::size_t i = 0; i < curves.size(); ++i) {
         const QColor color = kCurves[i % std::size(kCurves)];
         const Characteristic& c = curves[i];
-        // The curve, broken where a level falls to "-inf".
         QVector<QPointF> run;
         auto flush = [&] {
             if (run.size() > 1) {
@@ -201,7 +235,7 @@ void DrawCharacteristics(Painter& painter, const std::vector<Characteristic>& cu
         };
         for (const CharacteristicRow& row : c.rows) {
             if (row.outputLevel > kPlotFloor) {
-                run.push_back(at(row.generatorLevel, row.outputLevel));
+                run.push_back(f.At(row.generatorLevel, row.outputLevel));
             } else {
                 flush();
             }
@@ -210,68 +244,94 @@ void DrawCharacteristics(Painter& painter, const std::vector<Characteristic>& cu
         if (c.rows.size() <= kMostDots) {
             for (const CharacteristicRow& row : c.rows) {
                 if (row.outputLevel > kPlotFloor) {
-                    painter.Dot(at(row.generatorLevel, row.outputLevel), 3, color);
+                    painter.Dot(f.At(row.generatorLevel, row.outputLevel), 3, color);
                 }
             }
         }
         legend.insert(legend.begin() + qsizetype(i), {color, Stroke::Solid, LegendLabel(c)});
     }
+}
 
-    // The legend.
-    const double boxHeight = kPad * 2 + kLine * double(legend.size());
-    // The corner of the frame that covers the fewest points of the curves and of the 1:1
-    // line, the lower right first.
+// The corner of the frame whose legend box covers the fewest points of the curves and of the
+// 1:1 line, the lower right first; beside the frame where there is room.
+QPointF LegendCorner(const Frame& f, const std::vector<Characteristic>& curves, QSizeF box,
+                     bool beside) {
+    if (beside) {
+        return QPointF(f.right + kLegendGap, f.top);
+    }
     std::vector<QPointF> covered;
     for (const Characteristic& c : curves) {
         for (const CharacteristicRow& row : c.rows) {
             if (row.outputLevel > kPlotFloor) {
-                covered.push_back(at(row.generatorLevel, row.outputLevel));
+                covered.push_back(f.At(row.generatorLevel, row.outputLevel));
             }
         }
     }
-    for (double v = unityLo; v <= unityHi; v += step / 4) {
-        covered.push_back(at(v, v));
+    for (double v = std::max(f.x0, f.y0); v <= std::min(f.x1, f.y1); v += f.step / 4) {
+        covered.push_back(f.At(v, v));
     }
     const QPointF corners[] = {
-        {right - boxWidth - 6, bottom - boxHeight - 6},
-        {left + 6, top + 6},
-        {right - boxWidth - 6, top + 6},
-        {left + 6, bottom - boxHeight - 6},
+        {f.right - box.width() - 6, f.bottom - box.height() - 6},
+        {f.left + 6, f.top + 6},
+        {f.right - box.width() - 6, f.top + 6},
+        {f.left + 6, f.bottom - box.height() - 6},
     };
     QPointF corner = corners[0];
     std::size_t fewest = covered.size() + 1;
-    if (besideFrame) {
-        corner = QPointF(right + 12, top);
-        fewest = 0;
-    }
     for (const QPointF& candidate : corners) {
-        if (fewest == 0) {
-            break;
-        }
-        const QRectF box(candidate, QSizeF(boxWidth, boxHeight));
+        const QRectF rect(candidate, box);
         const auto inside = std::size_t(std::count_if(
-            covered.begin(), covered.end(), [&](const QPointF& p) { return box.contains(p); }));
+            covered.begin(), covered.end(), [&](const QPointF& p) { return rect.contains(p); }));
         if (inside < fewest) {
             fewest = inside;
             corner = candidate;
         }
+        if (fewest == 0) {
+            break;
+        }
     }
-    painter.Fill(QRectF(corner, QSizeF(boxWidth, boxHeight)), QColor(255, 255, 255));
-    painter.Polyline({corner, corner + QPointF(boxWidth, 0), corner + QPointF(boxWidth, boxHeight),
-                      corner + QPointF(0, boxHeight), corner},
+    return corner;
+}
+
+void DrawLegend(Painter& painter, QPointF corner, double width,
+                const std::vector<LegendEntry>& legend) {
+    const double height = kLegendPad * 2 + kLegendLine * double(legend.size());
+    painter.Fill(QRectF(corner, QSizeF(width, height)), QColor(255, 255, 255));
+    painter.Polyline({corner, corner + QPointF(width, 0), corner + QPointF(width, height),
+                      corner + QPointF(0, height), corner},
                      kGrid, 1);
     for (std::size_t i = 0; i < legend.size(); ++i) {
-        const double midY = corner.y() + kPad + kLine * (double(i) + 0.5);
-        painter.Line(QPointF(corner.x() + kPad, midY), QPointF(corner.x() + kPad + kSample, midY),
-                     legend[i].color, 2, legend[i].stroke);
-        painter.Text(QPointF(corner.x() + kPad * 2 + kSample, midY + 4.5), legend[i].label,
-                     Align::Left, kText);
+        const double midY = corner.y() + kLegendPad + kLegendLine * (double(i) + 0.5);
+        const double x = corner.x() + kLegendPad;
+        painter.Line(QPointF(x, midY), QPointF(x + kLegendSample, midY), legend[i].color, 2,
+                     legend[i].stroke);
+        painter.Text(QPointF(x + kLegendPad + kLegendSample, midY + 4.5), legend[i].label,
+                     Align::Left, kLegendText);
     }
+}
 
+void DrawTitles(Painter& painter, const Frame& f, const std::vector<Characteristic>& curves,
+                QSize size) {
     painter.Text(QPointF(size.width() / 2.0, 34), Title(curves), Align::Centre, 15, true);
-    painter.Text(QPointF((left + right) / 2, bottom + 56), InputAxisLabel(), Align::Centre, 15);
-    painter.Text(QPointF(left - 60, (top + bottom) / 2), OutputAxisLabel(), Align::Centre, 15,
-                 false, true);
+    painter.Text(QPointF((f.left + f.right) / 2, f.bottom + 56), InputAxisLabel(), Align::Centre,
+                 15);
+    painter.Text(QPointF(f.left - 60, (f.top + f.bottom) / 2), OutputAxisLabel(), Align::Centre,
+                 15, false, true);
+}
+
+}  // namespace
+
+void DrawCharacteristics(Painter& painter, const std::vector<Characteristic>& curves, QSize size) {
+    const double legendWidth = LegendWidth(painter, curves);
+    bool beside = false;
+    const Frame frame = FitFrame(curves, size, legendWidth, beside);
+    DrawGrid(painter, frame);
+    std::vector<LegendEntry> legend;
+    DrawGuides(painter, frame, curves, legend);
+    DrawCurves(painter, frame, curves, legend);
+    const QSizeF box(legendWidth, kLegendPad * 2 + kLegendLine * double(legend.size()));
+    DrawLegend(painter, LegendCorner(frame, curves, box, beside), legendWidth, legend);
+    DrawTitles(painter, frame, curves, size);
 }
 
 QString InputAxisLabel() {
