@@ -2,17 +2,19 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # check_rooms.sh LAB_DIR: each room of vetrel-lab includes only its own headers and those of the
 # rooms it may use, so that the include arrows run one way:
-# common <- measurements <- answers, figures <- report; common <- outputs; all of them <- commands.
+# common <- measurements <- answers <- student, figures <- report; common <- outputs; all of them
+# <- commands.
 set -euo pipefail
 lab=$1
 declare -A may=(
     [common]=""
     [measurements]="common"
     [answers]="common measurements"
+    [student]="common measurements answers"
     [figures]="common measurements"
-    [report]="common measurements answers figures"
+    [report]="common measurements answers student figures"
     [outputs]="common"
-    [commands]="common measurements answers figures report outputs"
+    [commands]="common measurements answers student figures report outputs"
 )
 status=0
 for room in "${!may[@]}"; do
