@@ -1,13 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/report/report.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPdfWriter>
-#include <QTextDocument>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "lab/common/error.h"
-#include "lab/common/pdf.h"
-#include "lab/common/png.h"
 #include "lab/figures/annotated_screen.h"
 #include "lab/figures/plot.h"
+#include "lab/report/layout.h"
 #include "platform/number_text.h"
 #include "screen/readouts.h"
 
@@ -34,8 +26,6 @@ namespace {
 
 // The exercise's generator frequency for every item, Hz.
 constexpr std::int32_t kExerciseFrequency = 8000;
-// The pictures' scale: twice their nominal size, sharp on paper.
-constexpr double kFigureScale = 2.0;
 
 QString Num(double value, int decimals) {
     const double step = std::pow(10.0, decimals);
@@ -44,10 +34,6 @@ QString Num(double value, int decimals) {
 
 QString Db(double value) {
     return Num(value, 2);
-}
-
-QString Escaped(const QString& text) {
-    return text.toHtmlEscaped();
 }
 
 BenchSettings Exercise(model::DeviceKind device, model::SignalMode signal, std::int32_t threshold) {
@@ -142,33 +128,6 @@ PulseAnswer AnswerPulse(std::int32_t threshold) {
     return a;
 }
 
-// An HTML table; `groups` > 1 lays long tables out in side-by-side column groups.
-QString Table(const QStringList& header, const std::vector<QStringList>& rows, int groups = 1) {
-    const std::size_t perGroup = (rows.size() + std::size_t(groups) - 1) / std::size_t(groups);
-    QString html = QStringLiteral(
-        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
-        "style=\"border-collapse: collapse; margin: 6px 0;\">\n<tr>");
-    for (int g = 0; g < groups; ++g) {
-        for (const QString& h : header) {
-            html += QStringLiteral("<th>") + Escaped(h) + QStringLiteral("</th>");
-        }
-    }
-    html += QStringLiteral("</tr>\n");
-    for (std::size_t i = 0; i < perGroup; ++i) {
-        html += QStringLiteral("<tr>");
-        for (int g = 0; g < groups; ++g) {
-            const std::size_t index = std::size_t(g) * perGroup + i;
-            for (qsizetype c = 0; c < header.size(); ++c) {
-                html += QStringLiteral("<td align=\"right\">") +
-                        (index < rows.size() ? Escaped(rows[index][c]) : QString()) +
-                        QStringLiteral("</td>");
-            }
-        }
-        html += QStringLiteral("</tr>\n");
-    }
-    return html + QStringLiteral("</table>\n");
-}
-
 std::vector<QStringList> CharacteristicRows(const Characteristic& c) {
     std::vector<QStringList> rows;
     for (const CharacteristicRow& r : c.rows) {
@@ -181,15 +140,6 @@ std::vector<QStringList> CharacteristicRows(const Characteristic& c) {
 const QStringList kCharacteristicHeader = {QStringLiteral("Lвх, дБ"), QStringLiteral("Lвых, дБ"),
                                            QStringLiteral("Uвых, В")};
 
-QString Paragraph(const QString& html) {
-    return QStringLiteral("<p>") + html + QStringLiteral("</p>\n");
-}
-
-QString Definition(const QString& term, const QString& text) {
-    return QStringLiteral("<p><b>") + Escaped(term) + QStringLiteral("</b> — ") + text +
-           QStringLiteral("</p>\n");
-}
-
 // Terms and their definitions, one paragraph each, in the order given; the texts are HTML.
 QString Definitions(std::initializer_list<std::pair<const char*, const char*>> terms) {
     QString html;
@@ -197,26 +147,6 @@ QString Definitions(std::initializer_list<std::pair<const char*, const char*>> t
         html += Definition(QString::fromUtf8(term), QString::fromUtf8(text));
     }
     return html;
-}
-
-QString Result(const QString& html) {
-    return QStringLiteral("<p style=\"margin-left: 16px;\"><b>") + html +
-           QStringLiteral("</b></p>\n");
-}
-
-// The settings line of a measurement.
-QString Settings(const QString& text) {
-    return QStringLiteral("<p><i>Настройки стенда: ") + Escaped(text) +
-           QStringLiteral("</i></p>\n");
-}
-
-using ImageSource = std::function<QString(const QImage&)>;
-
-QString Figure(const ImageSource& source, const QImage& image, double width,
-               const QString& caption) {
-    return QStringLiteral("<p align=\"center\"><img src=\"") + source(image) +
-           QStringLiteral("\" width=\"") + QString::number(int(width)) + QStringLiteral("\"><br>") +
-           QStringLiteral("<i>") + Escaped(caption) + QStringLiteral("</i></p>\n");
 }
 
 QImage PlotImage(const std::vector<Characteristic>& curves, QSize size) {
@@ -228,10 +158,6 @@ QImage ScopeImage(const BenchSettings& settings, const ScopeShot& shot, const QS
     return RenderImage(kAnnotatedSize, kFigureScale, [&](Painter& p) {
         DrawAnnotatedScreen(p, settings, kReportRedraws, shot, title);
     });
-}
-
-QString Blank(const QString& value) {
-    return value.isEmpty() ? QStringLiteral("________________________") : Escaped(value);
 }
 
 QString TitleBlock(const Report& r) {
@@ -444,26 +370,11 @@ QString Item34(const Report& r) {
     return html;
 }
 
+const QString kReportTitle =
+    QStringLiteral("Исследование автоматических регуляторов уровня: ответы");
+
 QString Body(const Report& r, const ImageSource& source) {
     return TitleBlock(r) + Item31(r, source) + Item32(r, source) + Item33(r, source) + Item34(r);
-}
-
-const char* const kStyle =
-    "body { font-family: 'DejaVu Sans', 'Liberation Sans', Arial, sans-serif; font-size: 10pt; }"
-    " h1 { font-size: 16pt; } h2 { font-size: 13pt; margin-top: 14px; }"
-    " th { background-color: #e8e8e8; }";
-
-QString Page(const QString& body) {
-    return QStringLiteral(
-               "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
-               "<title>Исследование автоматических регуляторов уровня: ответы</title>\n"
-               "<style>") +
-           QLatin1String(kStyle) + QStringLiteral("</style>\n</head>\n<body>\n") + body +
-           QStringLiteral("</body>\n</html>\n");
-}
-
-QByteArray PngBytes(const QImage& image) {
-    return EncodePng(image);
 }
 
 }  // namespace
@@ -479,43 +390,14 @@ Report BuildReport(const ReportSettings& settings) {
 }
 
 QByteArray ReportHtml(const Report& report) {
-    const ImageSource embedded = [](const QImage& image) {
-        return QStringLiteral("data:image/png;base64,") +
-               QString::fromLatin1(PngBytes(image).toBase64());
-    };
-    return Page(Body(report, embedded)).toUtf8();
+    return HtmlDocument(kReportTitle,
+                        [&](const ImageSource& source) { return Body(report, source); });
 }
 
 QByteArray ReportPdf(const Report& report) {
-    QTextDocument document;
-    int figures = 0;
-    const ImageSource resource = [&](const QImage& image) {
-        const QString name = QStringLiteral("figure%1.png").arg(++figures);
-        document.addResource(QTextDocument::ImageResource, QUrl(name), image);
-        return name;
-    };
-    document.setDefaultStyleSheet(QLatin1String(kStyle));
-    document.setHtml(Page(Body(report, resource)));
-    document.setMetaInformation(QTextDocument::DocumentTitle,
-                                QStringLiteral("Исследование автоматических регуляторов уровня"));
-
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter pdf(&buffer);
-    pdf.setCreator(QStringLiteral("vetrel-lab"));
-    pdf.setTitle(QStringLiteral("Исследование автоматических регуляторов уровня: ответы"));
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                  QMarginsF(18, 15, 15, 15), QPageLayout::Millimeter));
-    // The page laid out in the document's own units, 96 to the inch, so that its fonts and
-    // pictures keep their sizes on paper.
-    pdf.setResolution(96);
-    document.setPageSize(QSizeF(pdf.width(), pdf.height()));
-    document.print(&pdf);
-    if (bytes.isEmpty()) {
-        throw OutputError(QStringLiteral("не удалось записать отчёт PDF; файлы не записаны"));
-    }
-    return ReproduciblePdf(bytes);
+    return PdfDocument(kReportTitle,
+                       QStringLiteral("Исследование автоматических регуляторов уровня"),
+                       [&](const ImageSource& source) { return Body(report, source); });
 }
 
 }  // namespace vetrel::lab
