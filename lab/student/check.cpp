@@ -112,9 +112,7 @@ public:
         for (SectionVerdict& s : verdict_.sections) {
             for (const std::string& key : s.cells) {
                 const CellVerdict& c = verdict_.cells.at(key);
-                (c.mark == Mark::Right      ? s.right
-                 : c.mark == Mark::Off      ? s.off
-                                            : s.notMeasured)++;
+                (c.mark == Mark::Right ? s.right : c.mark == Mark::Off ? s.off : s.notMeasured)++;
             }
             verdict_.right += s.right;
             verdict_.off += s.off;
@@ -147,7 +145,8 @@ private:
     }
 
     static std::string head(const CellVerdict& c) {
-        return c.item + " " + c.table + ", " + c.row + (c.quantity.empty() ? "" : ", " + c.quantity);
+        return c.item + " " + c.table + ", " + c.row +
+               (c.quantity.empty() ? "" : ", " + c.quantity);
     }
 
     // Right when `expected` accepts the given value.
@@ -161,8 +160,8 @@ private:
         c.expectedText = Std(expected.Text());
         c.toleranceText = Std(expected.ToleranceText());
         c.basis = basis;
-        const bool bothSilent = std::isinf(*c.given) && *c.given < 0 &&
-                                expected.value <= kInfiniteLevel;
+        const bool bothSilent =
+            std::isinf(*c.given) && *c.given < 0 && expected.value <= kInfiniteLevel;
         const bool right = bothSilent || expected.Accepts(*c.given);
         if (!std::isfinite(expected.value)) {
             fail(c, "по вашим числам не вычисляется");
@@ -202,9 +201,8 @@ private:
         int total = 0;
         for (LevelRow& row : rows) {
             const std::string key = id + "/" + std::to_string(row.input);
-            for (const auto& [field, value] :
-                 {std::pair{Field::OutputLevel, &row.output},
-                  std::pair{Field::OutputVoltage, &row.voltage}}) {
+            for (const auto& [field, value] : {std::pair{Field::OutputLevel, &row.output},
+                                               std::pair{Field::OutputVoltage, &row.voltage}}) {
                 ++total;
                 if (const std::optional<double> v = sheet_.value(CellKey(key, field))) {
                     *value = *v;
@@ -251,8 +249,8 @@ private:
                                                         : "время восстановления";
             const std::string unit = frequency ? "Гц" : "мс";
             CellVerdict& timeBase = cell(row.key(), Field::TimeBase, name, "развёртка", "мс/дел");
-            CellVerdict& reading = cell(row.key(), Field::Reading, name, "отсчёт",
-                                        frequency ? "периодов/дел" : "дел");
+            CellVerdict& reading =
+                cell(row.key(), Field::Reading, name, "отсчёт", frequency ? "периодов/дел" : "дел");
             CellVerdict& value = cell(row.key(), Field::Value, name, frequency ? "f" : "t", unit);
 
             // The time base: one of the bench's, or the reading means nothing.
@@ -263,8 +261,7 @@ private:
                     fail(timeBase, "такой развёртки на стенде нет: " + TimeBaseList());
                 } else {
                     timeBase.mark = Mark::Right;
-                    timeBase.message = head(timeBase) + ": " + Shown(*timeBase.given) +
-                                       " мс/дел";
+                    timeBase.message = head(timeBase) + ": " + Shown(*timeBase.given) + " мс/дел";
                 }
             }
             const double timePerDiv = position > 0 ? model::TimeBaseTable[position] : 0;
@@ -304,10 +301,9 @@ private:
                 } else if (position == 0) {
                     fail(reading, "отсчёт при развёртке, которой на стенде нет");
                 } else {
-                    fromReading = frequency
-                                      ? FillFrequencyRule(*reading.given, timePerDiv)
-                                      : DurationRule(*reading.given, timePerDiv,
-                                                     pulse.pulse.frequency);
+                    fromReading =
+                        frequency ? FillFrequencyRule(*reading.given, timePerDiv)
+                                  : DurationRule(*reading.given, timePerDiv, pulse.pulse.frequency);
                 }
             }
             if (fromReading) {
@@ -332,12 +328,11 @@ private:
                     reading.mark = right ? Mark::Right : Mark::Off;
                     reading.note = right ? std::string() : note;
                     reading.message =
-                        head(reading) + ": " + Shown(*reading.given) + " при " +
-                        Shown(timePerDiv) + " мс/дел, это " + gives +
+                        head(reading) + ": " + Shown(*reading.given) + " при " + Shown(timePerDiv) +
+                        " мс/дел, это " + gives +
                         (right ? " — верно"
                                : " — неверно, на стенде " +
-                                     WithUnit(reading.expectedText + " ± " +
-                                                  reading.toleranceText,
+                                     WithUnit(reading.expectedText + " ± " + reading.toleranceText,
                                               unit) +
                                      (note.empty() ? "" : "; " + note));
                     const std::string where = Where(reading);
@@ -403,11 +398,11 @@ private:
         const double noiseCompander = voltage("noise-compander", snr.noiseWith);
         const double signal = voltage("signal", snr.signalGenerator);
         const double signalCompander = voltage("signal-compander", snr.signalCompander);
-        const bool voltagesSane = noise > 0 && noiseCompander > 0 && signal > 0 &&
-                                  signalCompander > 0;
-        const SnrParameters ratios =
-            voltagesSane ? SnrRule(noise, noiseCompander, signal, signalCompander)
-                         : SnrParameters{snr.ratioWithout, snr.ratioWith, snr.gain};
+        const bool voltagesSane =
+            noise > 0 && noiseCompander > 0 && signal > 0 && signalCompander > 0;
+        const SnrParameters ratios = voltagesSane
+                                         ? SnrRule(noise, noiseCompander, signal, signalCompander)
+                                         : SnrParameters{snr.ratioWithout, snr.ratioWith, snr.gain};
         const std::string snrBasis = given == 0 || !voltagesSane ? "модель"
                                      : given == 4 ? "по вашим напряжениям 3.4"
                                                   : "по вашим напряжениям 3.4 (пустые — по модели)";
@@ -478,9 +473,7 @@ int SheetVerdict::status() const {
 std::string SheetVerdict::summary() const {
     if (!problems.empty()) {
         return "не лист измерений: " + ProblemText(problems.front()) +
-               (problems.size() > 1
-                    ? " (и ещё " + std::to_string(problems.size() - 1) + ")"
-                    : "");
+               (problems.size() > 1 ? " (и ещё " + std::to_string(problems.size() - 1) + ")" : "");
     }
     if (right + off == 0) {
         return "ничего не измерено";
@@ -529,8 +522,7 @@ std::string VerdictText(const std::string& name, const SheetVerdict& v) {
         for (const std::string& key : s.cells) {
             const CellVerdict& c = v.cells.at(key);
             if (c.mark == Mark::Off) {
-                out += "  неверно: " + c.message.substr(c.item.size() + c.table.size() + 3) +
-                       "\n";
+                out += "  неверно: " + c.message.substr(c.item.size() + c.table.size() + 3) + "\n";
             } else if (c.mark == Mark::NotMeasured) {
                 missing.push_back(c.row + (c.quantity.empty() ? "" : " " + c.quantity));
             }
@@ -570,9 +562,8 @@ Sheet ModelSheet(const Answers& a) {
         return std::nearbyint(q.value * step) / step;
     };
     auto put = [&](const std::string& key, Field field, const Quantity& q) {
-        sheet.set(CellKey(key, field), q.value <= kInfiniteLevel && q.unit == Unit::Decibel
-                                           ? -HUGE_VAL
-                                           : rounded(q));
+        sheet.set(CellKey(key, field),
+                  q.value <= kInfiniteLevel && q.unit == Unit::Decibel ? -HUGE_VAL : rounded(q));
     };
     for (const SectionSpec& section : SheetLayout(a.threshold)) {
         if (!section.device) {
@@ -594,8 +585,8 @@ Sheet ModelSheet(const Answers& a) {
     put("duration", Field::Reading, pulse.durationDivs);
     put("duration", Field::Value, pulse.duration);
     const double limiterTimeBase = model::TimeBaseTable[pulse.limiter.timeBasePosition];
-    for (const auto& [id, q] : {std::pair{"attack", pulse.attack},
-                                std::pair{"recovery", pulse.recovery}}) {
+    for (const auto& [id, q] :
+         {std::pair{"attack", pulse.attack}, std::pair{"recovery", pulse.recovery}}) {
         if (!q) {
             continue;
         }

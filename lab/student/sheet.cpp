@@ -81,7 +81,7 @@ std::string CsvRecord(const std::vector<std::string>& fields, char separator) {
 
 // Where a row of the layout is found by its record: by id, and for characteristics by level.
 struct RowIndex {
-    std::map<std::string, const RowSpec*> rows;  // by key
+    std::map<std::string, const RowSpec*> rows;        // by key
     std::map<std::string, const SectionSpec*> tables;  // characteristic tables by id
 };
 
@@ -119,16 +119,16 @@ std::string CellKey(const std::string& rowKey, Field field) {
 
 std::vector<SectionSpec> SheetLayout(std::int32_t threshold) {
     std::vector<SectionSpec> sections;
-    sections.push_back(Curve("3.1", "limiter", "Ограничитель уровня", model::dkLimiter, false,
-                             threshold));
+    sections.push_back(
+        Curve("3.1", "limiter", "Ограничитель уровня", model::dkLimiter, false, threshold));
     sections.push_back(
         Curve("2.1", "clipper", "Пикосрезатель", model::dkPeakClipper, false, threshold));
     sections.push_back(Curve("3.2", "compressor", "Сжиматель (компрессор)", model::dkCompressor,
                              false, threshold));
-    sections.push_back(Curve("3.2", "expander", "Расширитель (экспандер)", model::dkExpander,
-                             false, threshold));
-    sections.push_back(Curve("3.2", "compander", "Компандер", model::dkCompander, false,
-                             threshold));
+    sections.push_back(
+        Curve("3.2", "expander", "Расширитель (экспандер)", model::dkExpander, false, threshold));
+    sections.push_back(
+        Curve("3.2", "compander", "Компандер", model::dkCompander, false, threshold));
     sections.push_back(Curve("3.2", "compander-noise", "Компандер с генератором шума",
                              model::dkCompander, true, threshold));
 
@@ -147,12 +147,11 @@ std::vector<SectionSpec> SheetLayout(std::int32_t threshold) {
     screen.header = {"Величина", "Развёртка, мс/дел", "Отсчёт по экрану", "Значение"};
     const std::vector<Field> reading = {Field::TimeBase, Field::Reading, Field::Value};
     screen.rows = {
-        Labelled("fill-frequency",
-                 "Частота заполнения f, Гц (отсчёт — периодов синуса на деление)", reading),
+        Labelled("fill-frequency", "Частота заполнения f, Гц (отсчёт — периодов синуса на деление)",
+                 reading),
         Labelled("duration", "Длительность импульса τ, мс (отсчёт — делений)", reading),
         Labelled("attack", "Время срабатывания ограничителя, мс (отсчёт — делений)", reading),
-        Labelled("recovery", "Время восстановления ограничителя, мс (отсчёт — делений)",
-                 reading),
+        Labelled("recovery", "Время восстановления ограничителя, мс (отсчёт — делений)", reading),
     };
     sections.push_back(std::move(screen));
 
@@ -168,8 +167,8 @@ std::vector<SectionSpec> SheetLayout(std::int32_t threshold) {
         Labelled("noise", "Uш — шум без компандера (устройство «Отключено»)", value),
         Labelled("noise-compander", "Uш.к — шум с компандерной системой (компандер)", value),
         Labelled("signal", "Uс — сигнал на выходе ГЗЧ (устройство «Отключено»)", value),
-        Labelled("signal-compander",
-                 "Uс.к — сигнал на выходе компандерной системы (компандер)", value),
+        Labelled("signal-compander", "Uс.к — сигнал на выходе компандерной системы (компандер)",
+                 value),
     };
     sections.push_back(std::move(voltages));
 
@@ -256,8 +255,9 @@ std::string SheetCsv(const Sheet& sheet, CsvStyle style) {
     add({kSheetTag, Int(kSheetVersion),
          "Лист измерений к лабораторной работе «Исследование автоматических регуляторов "
          "уровня»"});
-    add({"", "Заполняйте пустые ячейки; пустая ячейка — «не измерено». Дробные числа — с "
-             "точкой или запятой. Строки можно переставлять, но не менять их первые ячейки."});
+    add({"",
+         "Заполняйте пустые ячейки; пустая ячейка — «не измерено». Дробные числа — с "
+         "точкой или запятой. Строки можно переставлять, но не менять их первые ячейки."});
     add({"student", "Студент", sheet.student});
     add({"group", "Группа", sheet.group});
     add({"date", "Дата", sheet.date});
@@ -272,8 +272,7 @@ std::string SheetCsv(const Sheet& sheet, CsvStyle style) {
         header.insert(header.end(), section.header.begin(), section.header.end());
         add(header);
         for (const RowSpec& row : section.rows) {
-            std::vector<std::string> fields = {row.id,
-                                               row.level ? Int(*row.level) : row.label};
+            std::vector<std::string> fields = {row.id, row.level ? Int(*row.level) : row.label};
             for (const Field field : row.fields) {
                 fields.push_back(FieldText(sheet.value(CellKey(row.key(), field)), style.decimal));
             }
@@ -338,8 +337,7 @@ SheetReading ReadSheet(std::string_view bytes) {
         const auto [it, inserted] = seen.emplace(key, r.line);
         if (!inserted) {
             problem(r.line, 1,
-                    "строка «" + shown + "» повторена: она уже есть в строке " +
-                        Int(it->second));
+                    "строка «" + shown + "» повторена: она уже есть в строке " + Int(it->second));
         }
         return inserted;
     };
@@ -378,7 +376,8 @@ SheetReading ReadSheet(std::string_view bytes) {
             }
             const std::string value = r.text(3);
             (id == "student" ? result.sheet.student
-                             : id == "group" ? result.sheet.group : result.sheet.date) = value;
+             : id == "group" ? result.sheet.group
+                             : result.sheet.date) = value;
             continue;
         }
         if (id == "threshold") {
@@ -390,8 +389,8 @@ SheetReading ReadSheet(std::string_view bytes) {
                 continue;  // the panel's start value, 0 dB
             }
             const std::optional<double> t = number(r, 3);
-            if (t && (*t != std::nearbyint(*t) || *t < kLowestThreshold ||
-                      *t > kHighestThreshold)) {
+            if (t &&
+                (*t != std::nearbyint(*t) || *t < kLowestThreshold || *t > kHighestThreshold)) {
                 problem(r.line, 3,
                         "порог «" + Quoted(cell) + "»: нужен целый порог от " +
                             Int(kLowestThreshold) + " до " + Int(kHighestThreshold) + " дБ");

@@ -52,19 +52,19 @@ enum class Field : std::uint8_t {
 
 // A row of the sheet and its fillable cells, from the third column on.
 struct RowSpec {
-    std::string id;                    // the record's first cell: "limiter", "fill-frequency"
+    std::string id;                     // the record's first cell: "limiter", "fill-frequency"
     std::optional<std::int32_t> level;  // a characteristic's row: Lвх, dB, its second cell
     std::string label;                  // the second cell of other rows: what to fill in
     std::vector<Field> fields;
-    std::string key() const;            // "limiter/-20", "fill-frequency"
+    std::string key() const;  // "limiter/-20", "fill-frequency"
 };
 
 // A table of the sheet: one item's measurement, with what to set on the bench.
 struct SectionSpec {
-    std::string item;      // "3.1"
-    std::string title;     // "Ограничитель уровня"
-    std::string settings;  // the bench's settings, as the instructions give them
-    std::string note;      // how to read or compute, empty when plain
+    std::string item;                 // "3.1"
+    std::string title;                // "Ограничитель уровня"
+    std::string settings;             // the bench's settings, as the instructions give them
+    std::string note;                 // how to read or compute, empty when plain
     std::vector<std::string> header;  // the columns from the second on, with units
     std::vector<RowSpec> rows;
     // A characteristic's table: its device and noise generator, for the check and the plots.
@@ -94,7 +94,7 @@ struct Sheet {
     std::string student;
     std::string group;
     std::string date;
-    std::int32_t threshold = 0;  // dB
+    std::int32_t threshold = 0;          // dB
     std::map<std::string, Entry> cells;  // by CellKey; a key missing is a cell not filled
 
     std::optional<double> value(const std::string& cellKey) const;

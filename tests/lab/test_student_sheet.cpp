@@ -57,9 +57,13 @@ TEST_F(StudentSheetTest, NumbersAsPeopleAndSpreadsheetsWriteThem) {
         {"0,775", 0.775},
         {" -2,5 ", -2.5},
         {"+20", 20},
-        {"\xE2\x88\x92" "20", -20},  // U+2212, the minus sign
+        {"\xE2\x88\x92"
+         "20",
+         -20},  // U+2212, the minus sign
         {"8 000", 8000},
-        {"8\xC2\xA0" "000,5", 8000.5},  // a no-break space between the groups
+        {"8\xC2\xA0"
+         "000,5",
+         8000.5},  // a no-break space between the groups
         {"1E-04", 0.0001},
         {"1,5e3", 1500},
         {",5", 0.5},
@@ -110,12 +114,15 @@ TEST_F(StudentSheetTest, ReadsBothDialectsAndSaysWhereEachCellStands) {
     EXPECT_EQ(calc.records[1].cells[3].column, 4);
     EXPECT_EQ(calc.records[2].width(), 0);
     // Excel's plain CSV under a Russian Windows: Windows-1251.
-    const student::SpreadsheetText ansi = student::ReadSpreadsheet("student;\xC8\xE2\xE0\xED\xEE\xE2 \xA8.\r\n");
+    const student::SpreadsheetText ansi =
+        student::ReadSpreadsheet("student;\xC8\xE2\xE0\xED\xEE\xE2 \xA8.\r\n");
     EXPECT_EQ(ansi.encoding, "Windows-1251");
     EXPECT_EQ(ansi.records[0].text(2), "Иванов Ё.");
     // Excel's "Unicode text": UTF-16 with its mark, tabs.
     const student::SpreadsheetText utf16 =
-        student::ReadSpreadsheet(std::string("\xFF\xFE" "a\0\t\0\x16\x04\r\0\n\0", 12));
+        student::ReadSpreadsheet(std::string("\xFF\xFE"
+                                             "a\0\t\0\x16\x04\r\0\n\0",
+                                             12));
     EXPECT_EQ(utf16.separator, '\t');
     EXPECT_EQ(utf16.records[0].text(2), "Ж");
     // A quote left open names the line it opened on; NUL bytes are no text.
@@ -157,9 +164,10 @@ TEST_F(StudentSheetTest, AValueFarOffIsNamedWithItsItemRowAndPlace) {
     EXPECT_EQ(c.line, LineOf(csv, "limiter,5,"));
     EXPECT_EQ(c.column, 3);
     // 0 + 5 / 4 = 1.25 dB over the 0 dB threshold.
-    EXPECT_EQ(c.message, "3.1 Ограничитель уровня, Lвх = 5 дБ, Lвых: 12 дБ — неверно, на стенде "
-                         "1.25 ± 0.005 дБ (разница +10.75 дБ; строка " +
-                             std::to_string(c.line) + ", столбец 3)");
+    EXPECT_EQ(c.message,
+              "3.1 Ограничитель уровня, Lвх = 5 дБ, Lвых: 12 дБ — неверно, на стенде "
+              "1.25 ± 0.005 дБ (разница +10.75 дБ; строка " +
+                  std::to_string(c.line) + ", столбец 3)");
     EXPECT_NE(student::VerdictText("ivanov.csv", v).find("  неверно: Lвх = 5 дБ, Lвых: 12 дБ"),
               std::string::npos);
     EXPECT_EQ(v.cells.at("limiter/5/voltage").mark, Mark::Right);
@@ -167,11 +175,11 @@ TEST_F(StudentSheetTest, AValueFarOffIsNamedWithItsItemRowAndPlace) {
 
 TEST_F(StudentSheetTest, ABrokenFileNamesLineAndColumnOfEachFault) {
     std::string csv = ModelCsv();
-    csv = Replaced(csv, "limiter,-3,", "limiter,-3,-3,0.5a");          // letters in a number
+    csv = Replaced(csv, "limiter,-3,", "limiter,-3,-3,0.5a");            // letters in a number
     csv = Replaced(csv, "compressor,-8,", "compressor,-8,-2,0.6156,7");  // an extra column
-    csv = Replaced(csv, "expander,-2,", "expander,-1,-4.00,0.4890");      // -1 dB a second time
-    csv = Replaced(csv, "noise,", "noise-level,x,0.4358");             // an unknown item
-    csv = Replaced(csv, "clipper,3,", "clipper,33,0,0.775");           // a level of no row
+    csv = Replaced(csv, "expander,-2,", "expander,-1,-4.00,0.4890");     // -1 dB a second time
+    csv = Replaced(csv, "noise,", "noise-level,x,0.4358");               // an unknown item
+    csv = Replaced(csv, "clipper,3,", "clipper,33,0,0.775");             // a level of no row
     const student::SheetReading reading = student::ReadSheet(csv);
     const struct {
         const char* start;
@@ -180,8 +188,9 @@ TEST_F(StudentSheetTest, ABrokenFileNamesLineAndColumnOfEachFault) {
     } expected[] = {
         {"limiter,-3,", 4, "не число: «0.5a»"},
         {"clipper,33,", 2, "в таблице «clipper» нет уровня 33 дБ: уровни от -20 до 20 дБ"},
-        {"compressor,-8,", 5, "лишний столбец: строка «compressor» занимает столбцы 1–4, а в "
-                              "столбце 5 стоит «7»"},
+        {"compressor,-8,", 5,
+         "лишний столбец: строка «compressor» занимает столбцы 1–4, а в "
+         "столбце 5 стоит «7»"},
         {"expander,-1,-4.00", 1, "строка «expander -1» повторена: она уже есть в строке "},
         {"noise-level,", 1, "неизвестная строка «noise-level»: такой нет в листе"},
     };
