@@ -1,34 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's start-up, up to the main window shown with all its controls and its two lit
-// pictures, then an exit; or, with a number of ticks as its argument, that many ticks first
-// (for the peak memory while it ticks). Timed against bare_window.
+// The program's own start-up, step for step as its main() takes it, ended at the first frame
+// drawn on the main window (first_frame.h); with a number of milliseconds as its argument it
+// runs on for that long first, ticking, for the peak memory. Timed against bare_window by
+// bench_startup.
 #include <QApplication>
-#include <QTimer>
 
-#include "panel/main_form.h"
-#include "reference/about1.h"
-#include "reference/metodichka.h"
+#include "bench/first_frame.h"
+#include "panel/program.h"
+#include "platform/window_system.h"
 
 int main(int argc, char** argv) {
+    vetrel::platform::WindowSystemStart windowSystem;
     QApplication app(argc, argv);
-    const int ticks = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
-    auto* form = new vetrel::panel::TForm1;
-    vetrel::panel::Form2 = new vetrel::reference::TForm2;
-    vetrel::panel::AboutBox = new vetrel::reference::TAboutBox(form);
-    form->ShowCentred();
-    int seen = 0;
-    if (ticks > 0) {
-        QObject::connect(form->Timer1, &QTimer::timeout, [&] {
-            if (++seen >= ticks) {
-                QCoreApplication::quit();
-            }
-        });
-    } else {
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    }
-    const int code = QApplication::exec();
-    delete vetrel::panel::AboutBox;
-    delete vetrel::panel::Form2;
-    delete form;
-    return code;
+    windowSystem.Done();
+    vetrel::bench::EndAtFirstFrame(vetrel::bench::RunMsAsked(argc, argv));
+    return vetrel::panel::RunProgram();
 }

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
-#include <QIcon>
 
 #include "panel/program.h"
-#include "platform/translations.h"
 #include "platform/window_system.h"
 
 int main(int argc, char** argv) {
@@ -11,11 +9,5 @@ int main(int argc, char** argv) {
     vetrel::platform::WindowSystemStart windowSystem;
     QApplication app(argc, argv);
     windowSystem.Done();
-    // Qt's standard texts (the text controls' context menus) in the user's language.
-    vetrel::platform::InstallQtTranslations();
-    // The program's icon for its windows and the task bar (the same picture as the installed
-    // icon theme's).
-    Q_INIT_RESOURCE(icons);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vetrel_64.png")));
     return vetrel::panel::RunProgram();
 }

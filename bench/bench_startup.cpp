@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Start-up to the first drawn frame and peak memory of the bench (vetrel_startup) against a bare
+// Qt window of its size (bare_window), both beside this program. The two run in turn, A B A B,
+// after warm-up pairs that are not counted; each run's start-up is the time from just before
+// this program starts it to the first frame it reports (first_frame.h, the same clock), its
+// peak memory the kernel's maximum resident set of the finished run (wait4). Ratios are taken
+// pair by pair, so that a drift of the machine's speed moves both programs of a pair alike, and
+// their median is the figure. Pin it to one processor for steadier figures (taskset -c N): the
+// programs inherit the pinning; the X server runs where it runs.
+//
+//   bench_startup [--runs N] [--warmup N] [--run-ms MS] [-- ARGUMENTS OF bare_window]
+//
+// --run-ms MS keeps each program running MS milliseconds after its first frame (the bench
+// ticking), for the peak memory of a program in use. Run it from pictures/ (the bench reads its
+// button pictures from the working folder), with DISPLAY naming an X server.
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+long long MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+struct Run {
+    double startupMs = -1;  // negative: no first frame reported
+    double peakMb = 0;
+    int status = 0;
+};
+
+// Starts `argv`, reads its report of the first frame and waits for its end.
+Run RunOnce(const std::vector<std::string>& args) {
+    int out[2];
+    if (pipe(out) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    const long long started = MonotonicNs();
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+        std::exit(1);
+    }
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDERR_FILENO);
+        }
+        close(out[0]);
+        close(out[1]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    close(out[0]);
+    Run run;
+    rusage usage{};
+    int status = 0;
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    run.status = status;
+    run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kB on Linux
+    const std::size_t at = text.find("first-frame ");
+    if (at != std::string::npos) {
+        const long long frame = std::atoll(text.c_str() + at + 12);
+        run.startupMs = static_cast<double>(frame - started) / 1e6;
+    }
+    return run;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void PrintRow(const char* what, const std::vector<double>& v, const char* unit) {
+    std::printf("  %-26s median %8.2f   min %8.2f   max %8.2f  %s\n", what, Median(v),
+                *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()), unit);
+}
+
+std::string Beside(const char* self, const char* name) {
+    std::string dir = self;
+    const std::size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+    return dir + "/" + name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 30;
+    int warmup = 3;
+    std::string runMs = "0";
+    std::vector<std::string> bareArgs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--warmup" && i + 1 < argc) {
+            warmup = std::max(0, std::atoi(argv[++i]));
+        } else if (a == "--run-ms" && i + 1 < argc) {
+            runMs = std::to_string(std::max(0, std::atoi(argv[++i])));
+        } else if (a == "--") {
+            bareArgs.assign(argv + i + 1, argv + argc);
+            break;
+        } else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--warmup N] [--run-ms MS] [-- BARE_ARGS]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (access("sinus_light.bmp", R_OK) != 0) {
+        std::fprintf(stderr, "run it from pictures/: the bench reads its pictures from there\n");
+        return 2;
+    }
+    if (std::getenv("DISPLAY") == nullptr) {
+        std::fprintf(stderr, "DISPLAY names no X server\n");
+        return 2;
+    }
+    const std::vector<std::string> a = {Beside(argv[0], "vetrel_startup"), runMs};
+    std::vector<std::string> b = {Beside(argv[0], "bare_window"), runMs};
+    b.insert(b.end(), bareArgs.begin(), bareArgs.end());
+
+    std::vector<double> startA, startB, peakA, peakB, startRatio, peakRatio;
+    for (int i = -warmup; i < runs; ++i) {
+        const Run ra = RunOnce(a);
+        const Run rb = RunOnce(b);
+        if (ra.startupMs < 0 || rb.startupMs < 0) {
+            std::fprintf(stderr, "%s reported no first frame (status %d)\n",
+                         (ra.startupMs < 0 ? a : b)[0].c_str(),
+                         ra.startupMs < 0 ? ra.status : rb.status);
+            return 1;
+        }
+        if (i < 0) {
+            continue;
+        }
+        startA.push_back(ra.startupMs);
+        startB.push_back(rb.startupMs);
+        peakA.push_back(ra.peakMb);
+        peakB.push_back(rb.peakMb);
+        startRatio.push_back(ra.startupMs / rb.startupMs);
+        peakRatio.push_back(ra.peakMb / rb.peakMb);
+    }
+
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int pinned = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : -1;
+    std::printf("%d pairs in turn (A B A B ...) after %d warm-up pairs, on %d processor(s)%s\n",
+                runs, warmup, pinned, runMs == "0" ? "" : ", each running on after its frame");
+    std::printf("A: %s %s\nB:", a[0].c_str(), runMs.c_str());
+    for (const std::string& s : b) {
+        std::printf(" %s", s.c_str());
+    }
+    std::printf("\nstart-up to the first drawn frame\n");
+    PrintRow("A", startA, "ms");
+    PrintRow("B", startB, "ms");
+    PrintRow("A / B, pair by pair", startRatio, "");
+    std::printf("peak resident memory%s\n", runMs == "0" ? " (to the first frame)" : "");
+    PrintRow("A", peakA, "MB");
+    PrintRow("B", peakB, "MB");
+    PrintRow("A / B, pair by pair", peakRatio, "");
+    return 0;
+}
