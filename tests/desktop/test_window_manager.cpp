@@ -108,11 +108,12 @@ protected:
     void RunAboutBox(const std::function<void()>& driver) {
         QTimer watchdog;
         watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, AboutBox, [] {
+        QObject::connect(&watchdog, &QTimer::timeout, form_, [] {
             ADD_FAILURE() << "the modal loop did not end";
             AboutBox->done(-1);
         });
-        QTimer::singleShot(0, AboutBox, [&] {
+        // The menu builds the box before its modal loop runs this.
+        QTimer::singleShot(0, form_, [&] {
             EXPECT_TRUE(WaitUntilOnScreen(AboutBox)) << "the box is on screen";
             EXPECT_TRUE(WaitUntilActive(AboutBox)) << "the box is active";
             driver();

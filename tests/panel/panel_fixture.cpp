@@ -41,8 +41,11 @@ void PanelTest::TearDown() {
 
 void PanelTest::Start() {
     form_ = new TForm1;
-    Form2 = new reference::TForm2;
-    AboutBox = new reference::TAboutBox(form_);
+}
+
+void PanelTest::BuildReferenceWindows() {
+    InstructionsWindow();
+    AboutBoxWindow();
 }
 
 void PanelTest::RemovePicture(const QString& name) {

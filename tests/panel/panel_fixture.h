@@ -28,9 +28,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The start-up sequence up to the event loop: main window (FormCreate last), instructions
-    // window, about box.
+    // The start-up sequence up to the event loop: the main window (FormCreate last). The
+    // reference windows are built when the menu first opens them.
     void Start();
+    // The instructions window and the about box built, hidden, as the menu builds them.
+    void BuildReferenceWindows();
 
     void RemovePicture(const QString& name);
     void CopyPicture(const QString& from, const QString& to);
