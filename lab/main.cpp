@@ -6,15 +6,6 @@
 
 #include <cstdio>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-// CommandLineToArgvW
-#include <shellapi.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include "lab/commands/cli.h"
 #include "platform/console.h"
 
@@ -28,32 +19,13 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) 
     }
 }
 
-// A standard descriptor that the caller closed is held by /dev/null, so that no file the
-// program opens gets its number and takes text meant for the terminal; true when it was closed.
-bool HoldClosedDescriptor(int fd) {
-#ifdef Q_OS_WIN
-    Q_UNUSED(fd);
-    return false;
-#else
-    if (::fcntl(fd, F_GETFD) != -1) {
-        return false;
-    }
-    const int held = ::open("/dev/null", O_RDWR);
-    if (held >= 0 && held != fd) {
-        ::dup2(held, fd);
-        ::close(held);
-    }
-    return true;
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     vetrel::platform::PrepareCommandLineProgram();
-    HoldClosedDescriptor(0);
-    const bool outClosed = HoldClosedDescriptor(1);
-    HoldClosedDescriptor(2);
+    vetrel::platform::HoldClosedStandardStream(0);
+    const bool outClosed = vetrel::platform::HoldClosedStandardStream(1);
+    vetrel::platform::HoldClosedStandardStream(2);
     // No window is ever shown: the offscreen platform serves the fonts of the PNG plot and needs
     // no display. Qt sees only the program's name, so no option of ours is taken for its own.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -64,25 +36,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
 
-    QList<QByteArray> arguments;
-#ifdef Q_OS_WIN
-    // argv holds the words in the ANSI code page, which loses every letter outside it (Cyrillic
-    // under a Western code page); the wide command line holds them all, passed on as UTF-8.
-    Q_UNUSED(argv);
-    int wordCount = 0;
-    if (LPWSTR* words = ::CommandLineToArgvW(::GetCommandLineW(), &wordCount)) {
-        for (int i = 1; i < wordCount; ++i) {
-            arguments << QString::fromWCharArray(words[i]).toUtf8();
-        }
-        ::LocalFree(words);
-    }
-    Q_UNUSED(argc);
-#else
-    // File names are the bytes as given, valid UTF-8 or not.
-    for (int i = 1; i < argc; ++i) {
-        arguments << QByteArray(argv[i]);
-    }
-#endif
+    const QList<QByteArray> arguments = vetrel::platform::CommandLineWords(argc, argv);
     QTextStream err(stderr);
     const int status = vetrel::lab::RunLab(arguments, {1, outClosed}, err);
     err.flush();

@@ -10,54 +10,16 @@
 #include <cstdint>
 #include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "platform/errors.h"
+#include "platform/picture_file.h"
 
 namespace vetrel::platform {
 
 namespace {
 
-[[noreturn]] void CannotOpen(const QString& name) {
-    throw PlatformError("Cannot open file " + name.toStdString());
-}
-
 [[noreturn]] void NotValid() {
     throw PlatformError("Bitmap image is not valid");
 }
-
-#ifdef _WIN32
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { ::CloseHandle(handle_); }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-#else
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { ::close(fd_); }  // also drops the shared lock
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-#endif
 
 // Little-endian fields of the file; the caller has checked that they lie inside `bytes`.
 std::uint32_t U16(const QByteArray& bytes, qsizetype at) {
@@ -214,93 +176,6 @@ void CheckHeaders(const QByteArray& bytes, int& width, int& height) {
 }
 
 }  // namespace
-
-#ifdef _WIN32
-QByteArray ReadPictureFile(const QString& name) {
-    if (name.isEmpty() || name.contains(QChar(u'\0'))) {
-        CannotOpen(name);
-    }
-    // Others may read the file while it is read here, but not write it: a file open for writing
-    // elsewhere fails with a sharing violation, and nobody can open it for writing until the
-    // read is done. A bare name is taken from the current directory.
-    const std::wstring path = name.toStdWString();
-    const HANDLE opened = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) {
-        CannotOpen(name);  // missing, a folder, no permission, locked for writing
-    }
-    const Handle file(opened);
-    // Devices (NUL, CON, COM1, ...) and pipes open under any name; only a disk file is a picture.
-    LARGE_INTEGER size{};
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size)) {
-        CannotOpen(name);
-    }
-
-    QByteArray bytes;
-    bytes.reserve(size.QuadPart < kMaxPictureFileBytes ? qsizetype(size.QuadPart)
-                                                       : kMaxPictureFileBytes);
-    char chunk[64 * 1024];
-    while (bytes.size() < kMaxPictureFileBytes) {
-        const DWORD want =
-            DWORD(std::min<qsizetype>(sizeof chunk, kMaxPictureFileBytes - bytes.size()));
-        DWORD got = 0;
-        if (!::ReadFile(file.get(), chunk, want, &got, nullptr)) {
-            CannotOpen(name);
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(chunk, qsizetype(got));
-    }
-    return bytes;
-}
-#else
-QByteArray ReadPictureFile(const QString& name) {
-    const QByteArray path = QFile::encodeName(name);
-    if (path.isEmpty() || path.contains('\0')) {
-        CannotOpen(name);
-    }
-    // Non-blocking, so that opening a FIFO does not wait for a writer; the type is then checked
-    // on the opened descriptor itself, so the file checked is the file read.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        CannotOpen(name);
-    }
-    const Descriptor file(fd);
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        CannotOpen(name);
-    }
-    // The file is read with writing by others denied, as far as Linux allows: there are no
-    // mandatory share modes, so this takes an advisory shared lock, which holds off writers that
-    // take an exclusive flock() until the read is done. A file that cannot be locked (held
-    // exclusively by another, or on a file system without locks) is read all the same.
-    (void)::flock(file.get(), LOCK_SH | LOCK_NB);
-
-    QByteArray bytes;
-    const qsizetype expected =
-        qsizetype(st.st_size) < kMaxPictureFileBytes ? qsizetype(st.st_size) : kMaxPictureFileBytes;
-    bytes.reserve(expected);
-    // The size is only a hint: the file may change while it is read. Read to its end or the cap.
-    char chunk[64 * 1024];
-    while (bytes.size() < kMaxPictureFileBytes) {
-        const qsizetype want =
-            std::min<qsizetype>(sizeof chunk, kMaxPictureFileBytes - bytes.size());
-        const ssize_t got = ::read(file.get(), chunk, std::size_t(want));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            CannotOpen(name);
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(chunk, got);
-    }
-    return bytes;
-}
-#endif
 
 QImage DecodeWindowsBitmap(const QByteArray& bytes) {
     int width = 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace vetrel::platform {
@@ -23,5 +25,17 @@ void PrepareCommandLineProgram();
 // The folder of the system's fonts that PrepareCommandLineProgram gives the offscreen platform:
 // on Windows the known folder Fonts (C:\Windows\Fonts), empty elsewhere or when it is unknown.
 QString SystemFontsFolder();
+
+// A standard descriptor (0, 1 or 2) that the caller closed is held by /dev/null, so that no file
+// the program opens gets its number and takes text meant for the terminal; true when it was
+// closed. Windows hands no closed descriptor on: always false there.
+bool HoldClosedStandardStream(int fd);
+
+// The words of the command line after the program's name, as bytes: on Linux argv's bytes as
+// given (file names valid UTF-8 or not); on Windows the wide command line's words in UTF-8, since
+// argv holds them in the ANSI code page, which loses every letter outside it.
+QList<QByteArray> CommandLineWords(int argc, char** argv);
+// The text of such a word: from the local 8-bit encoding on Linux, from UTF-8 on Windows.
+QString CommandLineText(const QByteArray& word);
 
 }  // namespace vetrel::platform

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/error_report.h"
 
-#include "platform/window_frame.h"
-
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -11,9 +9,8 @@
 #include <algorithm>
 #include <deque>
 
-#ifdef __EMSCRIPTEN__
-#include <cstdio>
-#endif
+#include "platform/modal.h"
+#include "platform/system.h"
 
 namespace vetrel::platform {
 
@@ -38,53 +35,45 @@ ReportState& State() {
     return state;
 }
 
-void ShowMessageBox(const QString& title, const QString& message) {
-    QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::Ok);
-    // Closing an error box must never end the program, even when it is the only visible
-    // window (an error while the main window is still being built).
-    box.setAttribute(Qt::WA_QuitOnClose, false);
-    box.exec();
-}
+void Finished();
 
-#ifdef __EMSCRIPTEN__
-// The browser runs no nested event loop (exec() returns at once, or, with asyncify, spins), so
-// the box is shown application-modal without one: the failing handler has already ended at its
-// step when the box appears, and timers go on behind it as they do behind a modal loop. Reports
-// raised while it is open wait, and each is shown when the one before it closes.
-void OpenMessageBox(const Report& report) {
-    State().current = report;
-    // The browser's console is the program's terminal: the report is written there as well.
-    std::fprintf(stderr, "%s: %s\n", report.title.toUtf8().constData(),
-                 report.message.toUtf8().constData());
-    auto* box =
-        new QMessageBox(QMessageBox::Critical, report.title, report.message, QMessageBox::Ok);
-    box->setAttribute(Qt::WA_QuitOnClose, false);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
-    KeepModalBoxesActive();
-    QObject::connect(box, &QMessageBox::finished, [] {
-        ReportState& state = State();
-        if (!state.pending.empty()) {
-            const Report next = std::move(state.pending.front());
-            state.pending.pop_front();
-            OpenMessageBox(next);
-            return;
-        }
-        state.showing = false;
-        state.current = Report{};
-    });
-    box->show();
-}
-#endif
-
+// The report on screen: a critical message box with its text and OK (or the reporter that tests
+// install). The box runs a modal loop in which timers and other events go on, or, in the
+// browser, stays open while they do; either way the next waiting report follows when it closes.
 void Show(const Report& report) {
     ReportState& state = State();
     state.current = report;
     if (state.reporter) {
-        state.reporter(report.title, report.message);
-    } else {
-        ShowMessageBox(report.title, report.message);
+        try {
+            state.reporter(report.title, report.message);
+        } catch (...) {
+            state.showing = false;
+            state.current = Report{};
+            throw;
+        }
+        Finished();
+        return;
     }
+    EchoToConsole(report.title, report.message);
+    auto* box =
+        new QMessageBox(QMessageBox::Critical, report.title, report.message, QMessageBox::Ok);
+    // Closing an error box must never end the program, even when it is the only visible
+    // window (an error while the main window is still being built).
+    box->setAttribute(Qt::WA_QuitOnClose, false);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    RunModalBox(box, [](int) { Finished(); });
+}
+
+void Finished() {
+    ReportState& state = State();
+    if (!state.pending.empty()) {
+        const Report next = std::move(state.pending.front());
+        state.pending.pop_front();
+        Show(next);
+        return;
+    }
+    state.showing = false;
+    state.current = Report{};
 }
 
 }  // namespace
@@ -104,15 +93,7 @@ QString ApplicationTitle() {
     if (QCoreApplication::instance() == nullptr) {
         return QString();
     }
-#ifdef _WIN32
-    // The executable's file name as the system holds it (GetModuleFileNameW), whatever name or
-    // case the program was started by ("vetrel" typed at a prompt starts vetrel.exe).
-    return ApplicationTitle(QCoreApplication::applicationFilePath());
-#else
-    const QStringList arguments = QCoreApplication::arguments();
-    return ApplicationTitle(arguments.isEmpty() ? QCoreApplication::applicationFilePath()
-                                                : arguments.first());
-#endif
+    return ApplicationTitle(ProgramPathForTitle());
 }
 
 QString ReportedMessage(const QString& message) {
@@ -141,29 +122,8 @@ void ReportError(const QString& message) {
         return;
     }
 
-#ifdef __EMSCRIPTEN__
-    if (!state.reporter) {
-        state.showing = true;
-        OpenMessageBox(report);
-        return;
-    }
-#endif
-
-    struct Showing {
-        ReportState& state;
-        explicit Showing(ReportState& s) : state(s) { state.showing = true; }
-        ~Showing() {
-            state.showing = false;
-            state.current = Report{};
-        }
-    } showing(state);
-
+    state.showing = true;
     Show(report);
-    while (!state.pending.empty()) {
-        const Report next = std::move(state.pending.front());
-        state.pending.pop_front();
-        Show(next);
-    }
 }
 
 }  // namespace vetrel::platform

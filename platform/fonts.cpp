@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include "platform/system.h"
+
 namespace vetrel::platform {
 
 namespace {
@@ -61,20 +63,7 @@ void InstallFontSubstitutes() {
         return;
     }
     installed = true;
-#ifdef __EMSCRIPTEN__
-    // Qt in the browser knows only the DejaVu and Vera fonts it carries; the layouts are
-    // designed for Liberation Sans, so the program carries it too (regular and bold, embedded
-    // by the web build under :/fonts).
-    for (const char* file :
-         {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"}) {
-        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-    }
-    // Hinted as Debian's fontconfig hints them on the desktop (hintslight: vertical only), so
-    // the glyphs are drawn as there; FreeType alone would hint fully.
-    QFont font = QGuiApplication::font();
-    font.setHintingPreference(QFont::PreferVerticalHinting);
-    QGuiApplication::setFont(font);
-#endif
+    InstallCarriedFonts();
     const Substitute substitutes[] = {
         {"MS Sans Serif", {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")}},
         // Fontconfig finds Liberation Sans for Arial by itself; Qt's own font list (the Windows
@@ -105,13 +94,12 @@ QFont ShownFont(const QFont& font) {
     if (replaced != Replaced().constEnd()) {
         shown.setFamilies({*replaced});
     }
-#ifdef Q_OS_WIN
     const bool layoutFamily =
         family == QLatin1String("MS Sans Serif") || family == QLatin1String("Arial");
-    if (layoutFamily && (replaced != Replaced().constEnd() || !QFontDatabase::hasFamily(family))) {
+    if (HintReplacedFontsVertically() && layoutFamily &&
+        (replaced != Replaced().constEnd() || !QFontDatabase::hasFamily(family))) {
         shown.setHintingPreference(QFont::PreferVerticalHinting);
     }
-#endif
     return shown;
 }
 

@@ -4,10 +4,7 @@
 #include <QLocale>
 
 #include "platform/number_digits.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "platform/system.h"
 
 #include <cmath>
 #include <string>
@@ -79,27 +76,8 @@ QString Format(double value, const QString& separator) {
 }  // namespace
 
 QString DecimalSeparator() {
-    QString separator;
-#ifdef _WIN32
-    // The user's regional settings as they are now (Control Panel, Region, Additional settings):
-    // read at every call, so a change shows at the next refresh without a restart. A default
-    // locale that the program set itself (QLocale::setDefault) is followed as on Linux.
-    if (QLocale() == QLocale::system()) {
-        wchar_t text[8] = {};  // the system allows at most three characters and the terminator
-        const int length = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, text, 8);
-        if (length > 1) {
-            separator = QString::fromWCharArray(text, length - 1);
-        }
-    } else {
-        separator = QLocale().decimalPoint();
-    }
-#else
-    separator = QLocale().decimalPoint();
-#endif
-    if (separator.isEmpty()) {
-        separator = QStringLiteral(".");
-    }
-    return separator;
+    const QString separator = RegionalDecimalSeparator();
+    return separator.isEmpty() ? QStringLiteral(".") : separator;
 }
 
 QString FloatToStr(double value) {

@@ -328,28 +328,4 @@ void TSpinEdit::onTextChanged(const QString& text) {
     }
 }
 
-#ifdef __EMSCRIPTEN__
-void TSpinEdit::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = lineEdit()->createStandardContextMenu();
-    if (menu == nullptr) {
-        return;
-    }
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    // As QAbstractSpinBox adds them, with its texts and so its translations.
-    menu->addSeparator();
-    const StepEnabled enabled = stepEnabled();
-    QAction* up = menu->addAction(QCoreApplication::translate("QAbstractSpinBox", "&Step up"));
-    up->setEnabled(enabled.testFlag(StepUpEnabled));
-    QAction* down = menu->addAction(QCoreApplication::translate("QAbstractSpinBox", "Step &down"));
-    down->setEnabled(enabled.testFlag(StepDownEnabled));
-    connect(up, &QAction::triggered, this, [this] { stepBy(1); });
-    connect(down, &QAction::triggered, this, [this] { stepBy(-1); });
-    const QPoint at = event->reason() == QContextMenuEvent::Mouse
-                          ? event->globalPos()
-                          : mapToGlobal(QPoint(width() / 2, height() / 2));
-    menu->popup(at);
-    event->accept();
-}
-#endif
-
 }  // namespace vetrel::platform

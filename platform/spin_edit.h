@@ -87,11 +87,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
-#ifdef __EMSCRIPTEN__
-    // The standard menu of a spin box, opened without the nested event loop that Qt's own
-    // (QMenu::exec) would spin and that the browser cannot run.
+    // The standard menu of a spin box; in the browser opened without the nested event loop that
+    // Qt's own (QMenu::exec) would spin and that the browser cannot run (spin_edit_menu_*.cpp).
     void contextMenuEvent(QContextMenuEvent* event) override;
-#endif
 
 private:
     int clamped(long long v) const;

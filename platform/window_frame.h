@@ -31,12 +31,9 @@ QMargins FrameOnScreen(QWidget* window);
 // until mapping makes it move once. The client area becomes `outer` less the frame.
 void ArrangeByFrame(QWidget* window, const std::function<QRect(const QMargins& frame)>& outer);
 
-#ifdef __EMSCRIPTEN__
-// Qt in the browser activates a window that a modal box blocks when it is clicked, so the keys
-// (Enter for the box's default button) would go nowhere. From the first call on, a window that
-// becomes active while an application-modal box is open hands its activation back to the box,
-// as a desktop's window manager keeps the box active.
-void KeepModalBoxesActive();
-#endif
+// Makes the top-level `dialog` a dialog of the window `owner` for the window manager (under X11
+// WM_TRANSIENT_FOR: the manager keeps it over its owner and minimises and restores the two
+// together); nothing where the system needs no such hint or `owner` has no native window yet.
+void MakeDialogOf(QWidget* dialog, QWidget* owner);
 
 }  // namespace vetrel::platform

@@ -3,13 +3,12 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPixmap>
-#include <QWindow>
 
 #include <algorithm>
 
+#include "platform/modal.h"
 #include "platform/stored_layout.h"
 #include "platform/window_frame.h"
 #include "ui_about1.h"
@@ -42,14 +41,6 @@ TAboutBox::TAboutBox(QWidget* mainWindow)
     // The main window alone decides when the program ends.
     setAttribute(Qt::WA_QuitOnClose, false);
     ui_->Image1->setPixmap(QPixmap(loudspeaker_icon_xpm));
-#ifdef __EMSCRIPTEN__
-    connect(this, &QDialog::finished, this, [this] {
-        if (previouslyActive_ != nullptr && previouslyActive_->isVisible()) {
-            previouslyActive_->activateWindow();
-        }
-        previouslyActive_ = nullptr;
-    });
-#endif
 }
 
 TAboutBox::~TAboutBox() = default;
@@ -60,31 +51,13 @@ int TAboutBox::ShowModal() {
         PlaceOverMainWindow();
         placed_ = true;
     }
-    // Under X11 a dialog of the main window (WM_TRANSIENT_FOR), not of the whole program: the
-    // window manager keeps it over the main window and minimises and restores the two
-    // together.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && mainWindow_ != nullptr &&
-        mainWindow_->windowHandle() != nullptr) {
-        winId();
-        windowHandle()->setTransientParent(mainWindow_->windowHandle());
-    }
-#ifdef __EMSCRIPTEN__
-    // The browser runs no nested event loop: the box is shown application-modal and the
-    // window active before it is activated again when it closes (finished, connected once).
-    previouslyActive_ = previouslyActive;
-    platform::KeepModalBoxesActive();
-    setResult(0);
-    show();
-    raise();
-    activateWindow();
-    return 0;
-#else
-    const int result = exec();
-    if (previouslyActive != nullptr && previouslyActive->isVisible()) {
-        previouslyActive->activateWindow();
-    }
-    return result;
-#endif
+    platform::MakeDialogOf(this, mainWindow_);
+    // Activates the window that was active before once the box has closed.
+    return platform::RunModalBox(this, [previouslyActive](int) {
+        if (previouslyActive != nullptr && previouslyActive->isVisible()) {
+            previouslyActive->activateWindow();
+        }
+    });
 }
 
 void TAboutBox::reject() {

@@ -67,9 +67,6 @@ private:
     std::unique_ptr<Ui::TAboutBox> ui_;
     QPointer<QWidget> mainWindow_;
     bool placed_ = false;
-#ifdef __EMSCRIPTEN__
-    QPointer<QWidget> previouslyActive_;  // activated again when the box closes
-#endif
 };
 
 }  // namespace vetrel::reference

@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QWindow>
 
+#include "platform/modal.h"
 #include "platform/stored_layout.h"
 #include "platform/window_frame.h"
 #include "ui_metodichka.h"
@@ -21,12 +22,7 @@ TForm2::TForm2() : ui_(std::make_unique<Ui::TForm2>()) {
                    Qt::WindowCloseButtonHint);
     // The main window alone decides when the program ends.
     setAttribute(Qt::WA_QuitOnClose, false);
-#ifdef __EMSCRIPTEN__
-    // A scroll bar's own menu runs a nested event loop (QMenu::exec), which the browser cannot:
-    // the page would hang. The text's menu opens without one and stays.
-    ui_->Memo1->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
-    ui_->Memo1->horizontalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
-#endif
+    platform::KeepOnlyWorkingScrollBarMenus(ui_->Memo1);
 
     const QRect memo = ui_->Memo1->geometry();
     memoAnchors_ = QMargins(memo.left(), memo.top(), width() - (memo.left() + memo.width()),

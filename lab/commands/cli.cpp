@@ -6,6 +6,7 @@
 #include <new>
 
 #include "lab/commands/command.h"
+#include "lab/commands/file_names_help.h"
 
 #ifndef VETREL_VERSION
 #error "VETREL_VERSION, the program's version, comes from the build (lab/CMakeLists.txt)"
@@ -49,21 +50,10 @@ const char* const kMainHelpBottom =
 Справка и сообщения — на русском языке, имена команд и параметров — на английском.
 CSV — по RFC 4180: поля через запятую, строки оканчиваются CR LF, поле с запятой, кавычкой или
 переводом строки заключается в кавычки, кавычка внутри удваивается; кодировка UTF-8.
-)"
-#ifdef Q_OS_WIN
-    R"(Файл "-" — стандартный вывод, NUL — пустое устройство: вывод в него отбрасывается.
-Имена файлов — как в Windows: ou.csv, ..\отчёты\key.pdf, "C:\Users\Иванов\Documents\ou.svg"
-(имя с пробелами — в кавычках). Обычный файл заменяется целиком и только если удалось записать
-все файлы команды: при ошибке прежние файлы остаются нетронутыми.
-)"
-#else
-    R"(Файл "-" — стандартный вывод; /dev/stderr и /dev/fd/N — открытые дескрипторы программы:
-в них пишется с того места, где они стоят. В устройство (/dev/null) и именованный канал
-программа пишет напрямую. Обычный файл заменяется целиком, с прежними правами, владельцем и
-группой, и только если удалось записать все файлы команды: при ошибке прежние файлы остаются
-нетронутыми; символьная ссылка остаётся ссылкой, записывается файл, на который она указывает.
-)"
-#endif
+)";
+
+// After the file names' paragraph (file_names_help.h).
+const char* const kMainHelpEnd =
     R"(Коды завершения: 0 — успешно, 1 — не удалось записать файл или стандартный вывод,
 2 — ошибка в командной строке.
 )";
@@ -74,7 +64,8 @@ QString MainHelp() {
         text += QStringLiteral("  ") + QString::fromUtf8(command->name).leftJustified(16) +
                 QString::fromUtf8(command->summary) + QLatin1Char('\n');
     }
-    return text + QString::fromUtf8(kMainHelpBottom);
+    return text + QString::fromUtf8(kMainHelpBottom) + QString::fromUtf8(kFileNamesHelp) +
+           QString::fromUtf8(kMainHelpEnd);
 }
 
 const Command* FindCommand(const QString& name) {

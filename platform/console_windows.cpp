@@ -1,24 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The command-line programs' streams, words and fonts folder on Windows.
 #include "platform/console.h"
 
 #include <QByteArray>
 #include <QtGlobal>
 
-#ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 // SHGetKnownFolderPath, FOLDERID_Fonts
 #include <knownfolders.h>
 #include <shlobj.h>
-#endif
+// CommandLineToArgvW
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace vetrel::platform {
-
-#ifdef _WIN32
 
 namespace {
 
@@ -89,14 +88,26 @@ void PrepareCommandLineProgram() {
     }
 }
 
-#else
-
-QString SystemFontsFolder() {
-    return QString();
+bool HoldClosedStandardStream(int /*fd*/) {
+    return false;
 }
 
-void PrepareCommandLineProgram() {}
+QList<QByteArray> CommandLineWords(int /*argc*/, char** /*argv*/) {
+    // argv holds the words in the ANSI code page, which loses every letter outside it (Cyrillic
+    // under a Western code page); the wide command line holds them all, passed on as UTF-8.
+    QList<QByteArray> words;
+    int count = 0;
+    if (LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i) {
+            words << QString::fromWCharArray(wide[i]).toUtf8();
+        }
+        ::LocalFree(wide);
+    }
+    return words;
+}
 
-#endif
+QString CommandLineText(const QByteArray& word) {
+    return QString::fromUtf8(word);
+}
 
 }  // namespace vetrel::platform

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QMargins>
+#include <QString>
+
+#include <optional>
+
+class QWindow;
+
+namespace vetrel::platform {
+
+// What differs between the systems and editions, for the platform layer's own units. Each is
+// defined once per system in a file that the build picks (platform/CMakeLists.txt):
+// system_windows.cpp or system_posix.cpp (Linux and the browser), and edition_desktop.cpp
+// (Linux and Windows) or edition_web.cpp (the browser). Nothing outside platform/ includes this.
+
+// -- system_*.cpp (platform_gui)
+
+// The decimal separator of the user's regional settings, empty when the system names none.
+QString RegionalDecimalSeparator();
+// The path the program's title is taken from: on Windows the executable as the system holds it
+// (GetModuleFileNameW), whatever name or case it was started by; elsewhere the first argument,
+// the name it was started by.
+QString ProgramPathForTitle();
+// Whether a layout's font shown in a replacement is hinted vertically only: on Windows, whose
+// full hinting would change the replacement's glyph widths; elsewhere fontconfig decides.
+bool HintReplacedFontsVertically();
+
+// -- window_frame_x11.cpp (Linux) or window_frame_qt.cpp (platform)
+
+// Whether window frames are asked of the window system by the program itself (an X server,
+// where Qt runs on X11) rather than of Qt.
+bool FramesFromWindowSystem();
+// Only where FramesFromWindowSystem(): the frame a window manager will give `window` before it
+// is mapped, empty when it cannot be known then; the frame around it once it is on screen,
+// empty when it cannot be measured. In device-independent pixels.
+std::optional<QMargins> WindowSystemFrameBeforeShowing(QWindow* window);
+std::optional<QMargins> WindowSystemFrameOfMappedWindow(QWindow* window);
+
+// -- edition_*.cpp (platform)
+
+// The fonts the program carries itself, installed before the layouts' substitutes are chosen:
+// Liberation Sans in the browser, whose Qt knows only the fonts it brings; none on the desktop.
+void InstallCarriedFonts();
+// A report of an error written where the program's terminal is as well: the browser's console;
+// nothing on the desktop, where the box says it.
+void EchoToConsole(const QString& title, const QString& message);
+
+}  // namespace vetrel::platform
