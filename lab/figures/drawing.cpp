@@ -59,7 +59,7 @@ public:
                      "<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" "
                      "stroke-width=\"%6\"%7/>\n")
                      .arg(Number(a.x()), Number(a.y()), Number(b.x()), Number(b.y()),
-                          ColorText(color), Number(width), Dashes(stroke));
+                          ColorText(color), Number(width), Dashes(stroke, width));
     }
     void Polyline(const QVector<QPointF>& points, const QColor& color, double width,
                   Stroke stroke) override {
@@ -71,7 +71,7 @@ public:
                      "<polyline points=\"%1\" fill=\"none\" stroke=\"%2\" "
                      "stroke-width=\"%3\" stroke-linejoin=\"round\"%4/>\n")
                      .arg(coordinates.join(QLatin1Char(' ')), ColorText(color), Number(width),
-                          Dashes(stroke));
+                          Dashes(stroke, width));
     }
     void Dot(QPointF centre, double radius, const QColor& color) override {
         body_ += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"%3\" fill=\"%4\"/>\n")
@@ -82,15 +82,6 @@ public:
             QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n")
                 .arg(Number(rect.x()), Number(rect.y()), Number(rect.width()),
                      Number(rect.height()), ColorText(color));
-    }
-    void Image(const QRectF& rect, const QImage& image) override {
-        const QByteArray png = EncodePng(image);
-        body_ += QStringLiteral(
-                     "<image x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
-                     "preserveAspectRatio=\"none\" style=\"image-rendering:pixelated\" "
-                     "href=\"data:image/png;base64,%5\"/>\n")
-                     .arg(Number(rect.x()), Number(rect.y()), Number(rect.width()),
-                          Number(rect.height()), QString::fromLatin1(png.toBase64()));
     }
     void Text(QPointF anchor, const QString& text, Align align, double pixelSize, bool bold,
               bool vertical) override {
@@ -132,10 +123,16 @@ public:
     }
 
 private:
-    static QString Dashes(Stroke stroke) {
-        return stroke == Stroke::Dashed
-                   ? QStringLiteral(" stroke-dasharray=\"%1 %2\"").arg(Number(kDash), Number(kGap))
-                   : QString();
+    static QString Dashes(Stroke stroke, double width) {
+        switch (stroke) {
+            case Stroke::Dashed:
+                return QStringLiteral(" stroke-dasharray=\"%1 %2\"").arg(Number(kDash), Number(kGap));
+            case Stroke::Dotted:
+                return QStringLiteral(" stroke-dasharray=\"%1 %1\"").arg(Number(width));
+            case Stroke::Solid:
+                break;
+        }
+        return QString();
     }
 
     QString body_;
@@ -166,17 +163,6 @@ public:
         painter_.setBrush(Qt::NoBrush);
     }
     void Fill(const QRectF& rect, const QColor& color) override { painter_.fillRect(rect, color); }
-    void Image(const QRectF& rect, const QImage& image) override {
-        painter_.save();
-        painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        // Enlarged here, pixel by pixel, so that no viewer of a PDF smooths the pixels away.
-        const QSize sharp = (rect.size() * 4).toSize();
-        painter_.drawImage(rect,
-                           sharp.width() > image.width()
-                               ? image.scaled(sharp, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                               : image);
-        painter_.restore();
-    }
     void Text(QPointF anchor, const QString& text, Align align, double pixelSize, bool bold,
               bool vertical) override {
         const QFont font = PictureFont(pixelSize, bold);
@@ -202,9 +188,12 @@ public:
 private:
     static QPen MakePen(const QColor& color, double width, Stroke stroke) {
         QPen pen(color, width);
+        // Qt counts dashes in pen widths.
         if (stroke == Stroke::Dashed) {
-            // Qt counts dashes in pen widths.
             pen.setDashPattern({kDash / width, kGap / width});
+        } else if (stroke == Stroke::Dotted) {
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setDashPattern({1, 1});
         }
         return pen;
     }
@@ -259,6 +248,14 @@ QImage RenderImage(QSize size, double scale, const std::function<void(Painter&)>
     QtPainter painter(&qp);
     draw(painter);
     return image;
+}
+
+void DrawOn(QPainter& painter, const std::function<void(Painter&)>& draw) {
+    NeedGuiApplication();
+    painter.save();
+    QtPainter on(&painter);
+    draw(on);
+    painter.restore();
 }
 
 QByteArray RenderPicture(PictureFormat format, QSize size, double scale,

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace vetrel::lab {
 
 // The picture formats vetrel-lab writes.
@@ -23,7 +25,8 @@ PictureFormat PictureFormatOf(const QString& option, const QString& path,
                               const QVector<PictureFormat>& allowed);
 
 enum class Align { Left, Centre, Right };
-enum class Stroke { Solid, Dashed };
+// Dotted: the bench's dotted pen, one dot and one gap of `width` each.
+enum class Stroke { Solid, Dashed, Dotted };
 
 // What every picture is drawn with, the same calls for every format: coordinates in the
 // picture's own units (pixels of its nominal size), text anchored at its baseline.
@@ -36,8 +39,6 @@ public:
                           Stroke stroke = Stroke::Solid) = 0;
     virtual void Dot(QPointF centre, double radius, const QColor& color) = 0;
     virtual void Fill(const QRectF& rect, const QColor& color) = 0;
-    // A raster picture stretched over `rect` with its pixels kept sharp.
-    virtual void Image(const QRectF& rect, const QImage& image) = 0;
     virtual void Text(QPointF anchor, const QString& text, Align align, double pixelSize,
                       bool bold = false, bool vertical = false) = 0;
     // The advance of `text` at the size, for laying out.
@@ -50,5 +51,9 @@ public:
 QByteArray RenderPicture(PictureFormat format, QSize size, double scale,
                          const std::function<void(Painter&)>& draw);
 QImage RenderImage(QSize size, double scale, const std::function<void(Painter&)>& draw);
+
+// Draws with `draw` on a painter already open on its device (a page of a document), in the
+// painter's transform as it stands: a figure placed and scaled on a page, drawn as vectors.
+void DrawOn(QPainter& painter, const std::function<void(Painter&)>& draw);
 
 }  // namespace vetrel::lab

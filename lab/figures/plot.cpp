@@ -71,6 +71,11 @@ QString LegendLabel(const Characteristic& c) {
         label += QStringLiteral(", порог ") + QString::number(c.settings.threshold) +
                  QStringLiteral(" дБ");
     }
+    // The noise generator feeds only the compander's channel and the plain channel.
+    if (c.settings.noise &&
+        (c.settings.device == model::dkCompander || c.settings.device == model::dkOff)) {
+        label += QStringLiteral(", с шумом");
+    }
     return label;
 }
 

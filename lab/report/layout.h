@@ -2,54 +2,62 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
+
+#include "lab/figures/drawing.h"
 
 namespace vetrel::lab {
 
 // The page layout that every handout of vetrel-lab shares (the answer key, the blank sheet, the
-// student's report): HTML pieces in one style, laid out as one HTML page with its pictures
-// inside or as a PDF of A4 pages from the same HTML.
+// student's report). What a page is made of, the same for the HTML page and the PDF: a piece of text (HTML, laid
+// out at the text's width) or a figure (drawn at the text's width from its nominal size).
+// A block that keeps with the next one goes on the same page as it: a heading, a settings line
+// and its figure, a figure and its caption. A run of blocks kept together that holds a figure
+// may float: where it does not fit on what is left of a page, the text after it, up to the next
+// figure or heading, fills the page and the figure opens the next one.
+struct Block {
+    QString html;                           // a text block, when `draw` is empty
+    QSize size;                             // a figure's nominal size, in its units
+    std::function<void(Painter&)> draw;     // a figure
+    bool keepWithNext = false;
+    bool heading = false;                   // opens a section: nothing floats past it
+    bool IsFigure() const { return bool(draw); }
+};
 
-// The pictures' scale: twice their nominal size, sharp on paper.
-constexpr double kFigureScale = 2.0;
+// The style sheet of both forms.
+extern const char* const kReportStyle;
 
+// The pieces. Texts given as "text" are escaped here, "HTML" is taken as it is.
 QString Escaped(const QString& text);
-
-// An HTML table; `groups` > 1 lays long tables out in side-by-side column groups. The cells
-// are text, escaped here.
+// An HTML table of text cells; `groups` > 1 lays long tables out in side-by-side column groups.
 QString Table(const QStringList& header, const std::vector<QStringList>& rows, int groups = 1);
-
-// A paragraph of HTML; a term and its definition (HTML); a result, set off and in bold (HTML);
-// the settings line of a measurement (text).
-QString Paragraph(const QString& html);
-QString Definition(const QString& term, const QString& text);
-QString Result(const QString& html);
-QString Settings(const QString& text);
-
-// Where a picture goes: a data: address inside an HTML page, a resource of a PDF's document.
-using ImageSource = std::function<QString(const QImage&)>;
-
-// A picture at `width` CSS pixels, centred, with its caption (text) under it.
-QString Figure(const ImageSource& source, const QImage& image, double width,
-               const QString& caption);
-
-// A line to fill in where `value` is empty, else the value.
+// A line to fill in where `value` is empty, else the value (text).
 QString Blank(const QString& value);
 
-// The body of a page, given where its pictures go.
-using PageBody = std::function<QString(const ImageSource&)>;
+Block Text(const QString& html, bool keepWithNext = false);     // HTML as it is
+Block Heading(const QString& text);                              // h2, opens a section
+Block Paragraph(const QString& html, bool keepWithNext = false);  // <p>
+Block Settings(const QString& text);  // "Настройки стенда: ...", kept with what follows
+Block Caption(const QString& text);   // centred, in italics
+Block Result(const QString& html);    // set off and in bold
+// A figure of nominal `size` drawn by `draw`; kept with the next block, its caption.
+Block Figure(QSize size, std::function<void(Painter&)> draw);
+// Terms and their definitions (UTF-8, the definitions HTML), one paragraph each.
+std::vector<Block> Definitions(std::initializer_list<std::pair<const char*, const char*>> terms);
+void Append(std::vector<Block>& to, std::vector<Block> blocks);
 
-// The page as HTML with its pictures embedded as PNG, titled `title`.
-QByteArray HtmlDocument(const QString& title, const PageBody& body);
-// The same page as a PDF of A4 pages, its pictures as the document's resources; `documentTitle`
-// is the text document's title, `title` the PDF's. The bytes carry no creation date unless
-// SOURCE_DATE_EPOCH sets one. Throws OutputError when Qt writes nothing. Needs a
+// The page in each form, titled `title`: one HTML page with its figures inside as SVG; a PDF of
+// A4 pages, its figures drawn as vectors at the text's width. The PDF carries no creation date
+// unless SOURCE_DATE_EPOCH sets one; throws OutputError when Qt writes nothing. Both need a
 // QGuiApplication.
-QByteArray PdfDocument(const QString& title, const QString& documentTitle, const PageBody& body);
+QByteArray BlocksHtml(const std::vector<Block>& blocks, const QString& title);
+QByteArray BlocksPdf(const std::vector<Block>& blocks, const QString& title);
 
 }  // namespace vetrel::lab

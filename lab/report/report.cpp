@@ -1,20 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The key's content: the answers of each item as text, tables and figures, in blocks that
+// layout.cpp puts on pages.
 #include "lab/report/report.h"
 
-#include <QImage>
-
 #include <algorithm>
-#include <cmath>
-#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "lab/figures/annotated_screen.h"
 #include "lab/figures/plot.h"
+#include "lab/measurements/characteristic.h"
+#include "lab/measurements/timing.h"
 #include "lab/report/layout.h"
 #include "platform/number_text.h"
-#include "screen/readouts.h"
 
 #ifndef VETREL_VERSION
 #error "VETREL_VERSION, the program's version, comes from the build (lab/CMakeLists.txt)"
@@ -24,253 +23,222 @@ namespace vetrel::lab {
 
 namespace {
 
-// The exercise's generator frequency for every item, Hz.
-constexpr std::int32_t kExerciseFrequency = 8000;
+const char* const kTitle = "Исследование автоматических регуляторов уровня";
 
-QString Num(double value, int decimals) {
-    const double step = std::pow(10.0, decimals);
-    return platform::FloatToStr(std::nearbyint(value * step) / step);
-}
+// The figures' nominal sizes: drawn at the text's width (669 units) their smallest text of 13
+// units comes out at 10 pt, and a figure may shrink by a fifth before it falls under 8 pt.
+constexpr QSize kLimitingPlot(640, 460);
+constexpr QSize kRangePlot(640, 560);
 
-QString Db(double value) {
-    return Num(value, 2);
-}
+// ---- Characteristics ----
 
-BenchSettings Exercise(model::DeviceKind device, model::SignalMode signal, std::int32_t threshold) {
-    BenchSettings s;
-    s.device = device;
-    s.signal = signal;
-    s.threshold = threshold;
-    s.frequency = kExerciseFrequency;
-    return s;
-}
-
-LimiterAnswer AnswerLimiter(std::int32_t threshold) {
-    LimiterAnswer a;
-    a.characteristic = BuildCharacteristic(Exercise(model::dkLimiter, model::smSine, threshold),
-                                           LevelSweep(-20, 20, 1));
-    const auto& rows = a.characteristic.rows;
-    // Read as the readouts show the levels, to 0.01 dB.
-    auto limited = [](const CharacteristicRow& r) {
-        return std::nearbyint(r.outputLevel * 100) < std::nearbyint(r.generatorLevel * 100.0);
-    };
-    const auto first = std::find_if(rows.begin(), rows.end(), limited);
-    a.limits = first != rows.end();
-    if (!a.limits) {
-        return a;
+// A characteristic of the answers as the plot takes it.
+Characteristic Curve(const CharacteristicAnswer& a) {
+    Characteristic c{a.settings, {}};
+    for (const CharacteristicPoint& p : a.points) {
+        c.rows.push_back({p.input, p.input, p.output.value, p.output.value, p.voltage.value});
     }
-    a.limitsEverywhere = first == rows.begin();
-    const CharacteristicRow& knee = a.limitsEverywhere ? *first : *(first - 1);
-    a.knee = knee.generatorLevel;
-    a.nominalLevel = knee.outputLevel;
-    a.nominalVoltage = knee.outputVoltage;
-    a.inputRange = rows.back().generatorLevel - knee.generatorLevel;
-    a.outputBand = rows.back().outputLevel - knee.outputLevel;
-    return a;
+    return c;
 }
 
-CompanderAnswer AnswerCompander(std::int32_t threshold) {
-    CompanderAnswer a;
-    a.compressor = BuildCharacteristic(Exercise(model::dkCompressor, model::smSine, threshold),
-                                       LevelSweep(0, -40, 1));
-    a.expander = BuildCharacteristic(Exercise(model::dkExpander, model::smSine, threshold),
-                                     LevelSweep(0, -20, 1));
-    auto span = [](const Characteristic& c, bool output) {
-        const CharacteristicRow& top = c.rows.front();
-        const CharacteristicRow& bottom = c.rows.back();
-        return output ? top.outputLevel - bottom.outputLevel
-                      : double(top.generatorLevel - bottom.generatorLevel);
-    };
-    a.compressorInputRange = span(a.compressor, false);
-    a.expanderInputRange = span(a.expander, false);
-    a.dc = span(a.compressor, true);
-    a.dp = span(a.expander, true);
-    a.compressionRatio = a.compressorInputRange / a.dc;
-    a.expansionRatio = a.dp / a.expanderInputRange;
-    return a;
-}
-
-// The finest sensitivity at which the whole trace stays on the screen.
-int SensitivityFor(BenchSettings settings) {
-    for (int position = 1; position < 3; ++position) {
-        settings.sensitivityPosition = position;
-        const ScopeShot shot = RunScope(settings, kReportRedraws);
-        const bool fits =
-            std::all_of(shot.points.begin(), shot.points.end(),
-                        [](const TracePoint& p) { return p.row >= 0 && p.row < kScreenHeight; });
-        if (fits) {
-            return position;
-        }
-    }
-    return 3;
-}
-
-PulseAnswer AnswerPulse(std::int32_t threshold) {
-    PulseAnswer a;
-    const std::int32_t level = std::min(threshold + 10, kHighestLevel);
-    a.pulseSettings = Exercise(model::dkOff, model::smRadioPulse, threshold);
-    a.limiterSettings = Exercise(model::dkLimiter, model::smRadioPulse, threshold);
-    a.limiterSettings.level = level;
-    a.clipperSettings = Exercise(model::dkPeakClipper, model::smRadioPulse, threshold);
-    a.clipperSettings.level = level;
-    a.limiterSettings.sensitivityPosition = SensitivityFor(a.limiterSettings);
-    a.clipperSettings.sensitivityPosition = SensitivityFor(a.clipperSettings);
-    a.pulse = RunScope(a.pulseSettings, kReportRedraws);
-    a.limiter = RunScope(a.limiterSettings, kReportRedraws);
-    a.clipper = RunScope(a.clipperSettings, kReportRedraws);
-    const model::BenchState& bench = a.pulse.bench;
-    a.fillFrequency = bench.Frequency;
-    a.periodsPerDiv = bench.Frequency * bench.TimePerDiv / 1000.0;
-    a.duration = bench.PulsePeriod / 2;
-    a.durationDivs = a.duration / bench.TimePerDiv;
-    a.repetition = bench.PulsePeriod;
-    a.timing = MeasureTiming(model::dkLimiter, a.limiterSettings, a.margin);
-    return a;
-}
-
-std::vector<QStringList> CharacteristicRows(const Characteristic& c) {
+// A named table of a characteristic, the name kept with it.
+std::vector<Block> CharacteristicTable(const QString& name, const CharacteristicAnswer& a) {
     std::vector<QStringList> rows;
-    for (const CharacteristicRow& r : c.rows) {
-        rows.push_back({QString::number(r.generatorLevel), screen::LevelReadout(r.outputLevel),
-                        screen::VoltageReadout(r.outputVoltage)});
+    for (const CharacteristicPoint& p : a.points) {
+        rows.push_back({QString::number(p.input), p.output.Text(), p.voltage.Text()});
     }
-    return rows;
+    return {Paragraph(QStringLiteral("<b>") + Escaped(name) + QStringLiteral("</b>"), true),
+            Text(Table({QStringLiteral("Lвх, дБ"), QStringLiteral("Lвых, дБ"),
+                        QStringLiteral("Uвых, В")},
+                       rows, 3))};
 }
 
-const QStringList kCharacteristicHeader = {QStringLiteral("Lвх, дБ"), QStringLiteral("Lвых, дБ"),
-                                           QStringLiteral("Uвых, В")};
-
-// Terms and their definitions, one paragraph each, in the order given; the texts are HTML.
-QString Definitions(std::initializer_list<std::pair<const char*, const char*>> terms) {
-    QString html;
-    for (const auto& [term, text] : terms) {
-        html += Definition(QString::fromUtf8(term), QString::fromUtf8(text));
+// The compander with the noise generator off and on, side by side: the same input levels.
+std::vector<Block> CompanderTable(const CharacteristicAnswer& quiet,
+                                  const CharacteristicAnswer& noisy) {
+    std::vector<QStringList> rows;
+    for (std::size_t i = 0; i < quiet.points.size() && i < noisy.points.size(); ++i) {
+        const CharacteristicPoint& q = quiet.points[i];
+        const CharacteristicPoint& n = noisy.points[i];
+        rows.push_back({QString::number(q.input), q.output.Text(), q.voltage.Text(),
+                        n.output.Text(), n.voltage.Text()});
     }
-    return html;
+    return {Paragraph(QStringLiteral("<b>Компандер</b> — с выключенным и с включённым "
+                                     "генератором шума"),
+                      true),
+            Text(Table({QStringLiteral("Lвх, дБ"), QStringLiteral("Lвых, дБ"),
+                        QStringLiteral("Uвых, В"), QStringLiteral("Lвых с шумом, дБ"),
+                        QStringLiteral("Uвых с шумом, В")},
+                       rows, 2))};
 }
 
-QImage PlotImage(const std::vector<Characteristic>& curves, QSize size) {
-    return RenderImage(size, kFigureScale,
-                       [&](Painter& p) { DrawCharacteristics(p, curves, size); });
-}
-
-QImage ScopeImage(const BenchSettings& settings, const ScopeShot& shot, const QString& title) {
-    return RenderImage(kAnnotatedSize, kFigureScale, [&](Painter& p) {
-        DrawAnnotatedScreen(p, settings, kReportRedraws, shot, title);
-    });
-}
-
-QString TitleBlock(const Report& r) {
-    QString html = QStringLiteral(
-        "<h1 align=\"center\">Исследование автоматических регуляторов уровня</h1>\n"
-        "<p align=\"center\">Лабораторная работа на стенде Vetrel. "
-        "Ответы к разделу 3 «Порядок выполнения работы»</p>\n");
-    html += QStringLiteral(
-                "<table cellpadding=\"4\" style=\"margin: 8px 0;\">"
-                "<tr><td>Группа:</td><td>") +
-            Blank(r.settings.group) + QStringLiteral("</td></tr><tr><td>Студент:</td><td>") +
-            Blank(r.settings.student) +
-            QStringLiteral(
-                "</td></tr><tr><td>Дата:</td><td>________________________</td></tr>"
-                "</table>\n");
-    html += Paragraph(
-        QStringLiteral("Все величины сняты на модели стенда (vetrel-lab ") +
-        QLatin1String(VETREL_VERSION) +
-        QStringLiteral(") так, как их снимает студент: с настройками, названными в каждом пункте, "
-                       "по показаниям индикаторов «уровень на выходе, дБ» и «напряжение на "
-                       "выходе, В» и по экрану осциллографа. Уровни — в децибелах относительно ") +
-        platform::FloatToStr(0.775) + QStringLiteral(" В. Порог регуляторов: ") +
-        QString::number(r.settings.threshold) + QStringLiteral(" дБ."));
-    return html;
-}
-
-QString Item31Text(const Report& r) {
-    const LimiterAnswer& a = r.limiter;
-    QString html = QStringLiteral("<h2>3.1. Исследование работы ограничителя уровня</h2>\n");
-    html += Settings(QStringLiteral("ограничитель уровня, синус ") +
-                     QString::number(kExerciseFrequency) + QStringLiteral(" Гц, порог ") +
-                     QString::number(r.settings.threshold) +
-                     QStringLiteral(" дБ; уровень ГЗЧ от -20 до +20 дБ через 1 дБ"));
-    html += Table(kCharacteristicHeader, CharacteristicRows(a.characteristic), 3);
-    html += Definitions({{"Uвых.ном.",
-                          "номинальное выходное напряжение: напряжение на выходе в точке излома "
-                          "характеристики, где начинается ограничение (наибольший входной уровень, "
-                          "при котором уровень на выходе ещё равен уровню на входе). Выше излома "
-                          "уровень на выходе растёт вчетверо медленнее входного."},
-                         {"D",
-                          "диапазон ограничения: диапазон входных уровней, в котором "
-                          "выходной уровень остаётся в полосе d, — от точки излома "
-                          "до верхнего предела измерений (+20 дБ)."},
-                         {"d",
-                          "полоса выходных уровней в диапазоне D: разность уровней "
-                          "на выходе при +20 дБ и в точке излома."}});
-    if (!a.limits) {
-        html += Result(QStringLiteral("В диапазоне от -20 до +20 дБ ограничитель не срабатывает: "
-                                      "порог ") +
-                       QString::number(r.settings.threshold) +
-                       QStringLiteral(" дБ не ниже верхнего предела; Uвых.ном., D и d по "
-                                      "этим измерениям не определяются."));
-        return html;
+Block Plot(std::vector<CharacteristicAnswer> answers, QSize size) {
+    std::vector<Characteristic> curves;
+    for (const CharacteristicAnswer& a : answers) {
+        curves.push_back(Curve(a));
     }
-    if (a.limitsEverywhere) {
-        html += Paragraph(QStringLiteral(
+    return Figure(size, [curves, size](Painter& p) { DrawCharacteristics(p, curves, size); });
+}
+
+QString Db(const Quantity& q) {
+    return q.Text();
+}
+
+// ---- The items ----
+
+std::vector<Block> TitleBlock(const Report& r) {
+    return {
+        Text(QStringLiteral("<h1 align=\"center\">") + QString::fromUtf8(kTitle) +
+             QStringLiteral("</h1>\n<p align=\"center\">Лабораторная работа на стенде Vetrel. "
+                            "Ответы к разделу 3 «Порядок выполнения работы»</p>\n")),
+        Text(QStringLiteral("<table cellpadding=\"4\"><tr><td>Группа:</td><td>") +
+             Blank(r.settings.group) + QStringLiteral("</td></tr><tr><td>Студент:</td><td>") +
+             Blank(r.settings.student) +
+             QStringLiteral("</td></tr><tr><td>Дата:</td><td>________________________</td></tr>"
+                            "</table>\n")),
+        Paragraph(
+            QStringLiteral("Все величины сняты на модели стенда (vetrel-lab ") +
+            QLatin1String(VETREL_VERSION) +
+            QStringLiteral(") так, как их снимает студент: с настройками, названными в каждом "
+                           "пункте, по показаниям индикаторов «уровень на выходе, дБ» и "
+                           "«напряжение на выходе, В» и по экрану осциллографа. Уровни — в "
+                           "децибелах относительно ") +
+            platform::FloatToStr(0.775) + QStringLiteral(" В. Порог регуляторов: ") +
+            QString::number(r.settings.threshold) +
+            QStringLiteral(" дБ. Показания индикаторов верны до половины последней цифры; у "
+                           "производных величин указан допуск, в котором значение студента "
+                           "верно.")),
+    };
+}
+
+QString KneeText(const LimitingParameters& p) {
+    return QStringLiteral("точка излома: Lвх = ") + QString::number(p.knee) +
+           QStringLiteral(" дБ; Uвых.ном. = ") + p.nominalVoltage.Text() + QStringLiteral(" В (") +
+           Db(p.nominalLevel) + QStringLiteral(" дБ)");
+}
+
+std::vector<Block> LimitingResults(const Answers& a) {
+    const LimitingParameters& l = a.limiting;
+    const LimitingParameters& c = a.clipping;
+    if (!l.limits) {
+        return {Result(QStringLiteral("В диапазоне от -20 до +20 дБ ограничитель и пикосрезатель "
+                                      "не срабатывают: порог ") +
+                       QString::number(a.threshold) +
+                       QStringLiteral(" дБ не ниже верхнего предела; Uвых.ном., D и d по этим "
+                                      "измерениям не определяются."))};
+    }
+    std::vector<Block> blocks;
+    if (l.limitsEverywhere) {
+        blocks.push_back(Paragraph(QStringLiteral(
             "Порог ниже нижнего предела измерений: ограничение идёт во всём диапазоне, за точку "
-            "излома взят нижний предел, -20 дБ."));
+            "излома взят нижний предел, -20 дБ.")));
     }
-    html += Result(QStringLiteral("Точка излома: Lвх = ") + QString::number(a.knee) +
-                   QStringLiteral(" дБ; Uвых.ном. = ") + screen::VoltageReadout(a.nominalVoltage) +
-                   QStringLiteral(" В (") + Db(a.nominalLevel) + QStringLiteral(" дБ)"));
-    html += Result(QStringLiteral("D = 20 − (") + QString::number(a.knee) + QStringLiteral(") = ") +
-                   Db(a.inputRange) + QStringLiteral(" дБ; d = ") +
-                   Db(a.characteristic.rows.back().outputLevel) + QStringLiteral(" − (") +
-                   Db(a.nominalLevel) + QStringLiteral(") = ") + Db(a.outputBand) +
-                   QStringLiteral(" дБ; D / d = ") + Num(a.inputRange / a.outputBand, 2));
-    return html;
+    QString knee = KneeText(l);
+    knee[0] = knee[0].toUpper();
+    blocks.push_back(Result(QStringLiteral("Ограничитель уровня. ") + knee));
+    blocks.push_back(Result(
+        QStringLiteral("D = 20 − (") + QString::number(l.knee) + QStringLiteral(") = ") +
+        Db(l.inputRange) + QStringLiteral(" дБ; d = ") + a.limiter.points.back().output.Text() +
+        QStringLiteral(" − (") + Db(l.nominalLevel) + QStringLiteral(") = ") + Db(l.outputBand) +
+        QStringLiteral(" дБ; D / d = ") + (l.ratio ? l.ratio->Text() : QStringLiteral("—")) +
+        (l.ratio ? QStringLiteral(" (± ") + l.ratio->ToleranceText() + QStringLiteral(")")
+                 : QString())));
+    if (c.limits) {
+        blocks.push_back(Result(
+            QStringLiteral("Пикосрезатель: ") + KneeText(c) + QStringLiteral("; D = ") +
+            Db(c.inputRange) + QStringLiteral(" дБ; d = ") + Db(c.outputBand) +
+            (c.ratio ? QStringLiteral(" дБ; D / d = ") + c.ratio->Text()
+                     : QStringLiteral(" дБ: выше порога уровень на выходе не растёт вовсе, "
+                                      "срез без запаса (D / d не ограничено)"))));
+    }
+    return blocks;
 }
 
-QString Item31(const Report& r, const ImageSource& source) {
-    QString html = Item31Text(r);
-    html += Figure(source, PlotImage({r.limiter.characteristic}, QSize(800, 560)), 440,
-                   QStringLiteral("Рис. 1. Амплитудная характеристика ограничителя уровня "
-                                  "(одинаковый масштаб дБ по обеим осям)"));
-    return html;
+std::vector<Block> Item31(const Report& r) {
+    const Answers& a = r.answers;
+    std::vector<Block> blocks = {
+        Heading(QStringLiteral("3.1. Исследование работы ограничителя уровня")),
+        Settings(QStringLiteral("синус ") + QString::number(kExerciseFrequency) +
+                 QStringLiteral(" Гц, порог ") + QString::number(a.threshold) +
+                 QStringLiteral(" дБ; уровень ГЗЧ от -20 до +20 дБ через 1 дБ; ограничитель "
+                                "уровня, затем пикосрезатель (п. 2.1 задания)"))};
+    Append(blocks, CharacteristicTable(QStringLiteral("Ограничитель уровня"), a.limiter));
+    Append(blocks, CharacteristicTable(QStringLiteral("Пикосрезатель"), a.clipper));
+    Append(blocks,
+           Definitions({{"Uвых.ном.",
+                         "номинальное выходное напряжение: напряжение на выходе в точке излома "
+                         "характеристики, где начинается ограничение (наибольший входной "
+                         "уровень, при котором уровень на выходе ещё равен уровню на входе). "
+                         "Выше излома уровень на выходе ограничителя растёт вчетверо медленнее "
+                         "входного, у пикосрезателя не растёт вовсе."},
+                        {"D",
+                         "диапазон ограничения: диапазон входных уровней, в котором выходной "
+                         "уровень остаётся в полосе d, — от точки излома до верхнего предела "
+                         "измерений (+20 дБ)."},
+                        {"d",
+                         "полоса выходных уровней в диапазоне D: разность уровней на выходе при "
+                         "+20 дБ и в точке излома."}}));
+    Append(blocks, LimitingResults(a));
+    blocks.push_back(Plot({a.limiter, a.clipper}, kLimitingPlot));
+    blocks.push_back(Caption(QStringLiteral(
+        "Рис. 1. Амплитудные характеристики ограничителя уровня и пикосрезателя (одинаковый "
+        "масштаб дБ по обеим осям)")));
+    return blocks;
 }
 
-QString Item32(const Report& r, const ImageSource& source) {
-    const CompanderAnswer& a = r.compander;
-    QString html = QStringLiteral(
-        "<h2 style=\"page-break-before: always;\">3.2. Исследование работы сжимателя, "
-        "расширителя и компандера</h2>\n");
-    html += Settings(QStringLiteral("синус ") + QString::number(kExerciseFrequency) +
-                     QStringLiteral(" Гц; сжиматель: уровень ГЗЧ от 0 до -40 дБ, расширитель: от "
-                                    "0 до -20 дБ, через 1 дБ"));
-    html += QStringLiteral("<p><b>Сжиматель (компрессор)</b></p>\n") +
-            Table(kCharacteristicHeader, CharacteristicRows(a.compressor), 3);
-    html += QStringLiteral("<p><b>Расширитель (экспандер)</b></p>\n") +
-            Table(kCharacteristicHeader, CharacteristicRows(a.expander), 3);
-    html += Definitions({{"dc",
-                          "динамический диапазон сигнала на выходе сжимателя: "
-                          "разность уровней на выходе при наибольшем (0 дБ) и "
-                          "наименьшем (-40 дБ) уровне на входе."},
-                         {"dp",
-                          "то же на выходе расширителя, для входных уровней от 0 до "
-                          "-20 дБ."},
-                         {"Коэффициент сжатия",
-                          "отношение диапазона уровней на входе к диапазону на "
-                          "выходе: Kсж = Dвх / dc; коэффициент расширения — обратное "
-                          "отношение: Kр = dp / Dвх (оба в децибелах)."}});
-    html += Result(QStringLiteral("dc = ") + Db(a.dc) + QStringLiteral(" дБ при Dвх = ") +
-                   Db(a.compressorInputRange) + QStringLiteral(" дБ; Kсж = ") +
-                   Db(a.compressorInputRange) + QStringLiteral(" / ") + Db(a.dc) +
-                   QStringLiteral(" = ") + Num(a.compressionRatio, 2));
-    html += Result(QStringLiteral("dp = ") + Db(a.dp) + QStringLiteral(" дБ при Dвх = ") +
-                   Db(a.expanderInputRange) + QStringLiteral(" дБ; Kр = ") + Db(a.dp) +
-                   QStringLiteral(" / ") + Db(a.expanderInputRange) + QStringLiteral(" = ") +
-                   Num(a.expansionRatio, 2));
-    html += Figure(source, PlotImage({a.compressor, a.expander}, QSize(800, 700)), 400,
-                   QStringLiteral("Рис. 2. Амплитудные характеристики сжимателя и расширителя "
-                                  "(одинаковый масштаб дБ по обеим осям)"));
-    return html;
+std::vector<Block> Item32(const Report& r) {
+    const Answers& a = r.answers;
+    std::vector<Block> blocks = {
+        Heading(QStringLiteral("3.2. Исследование работы сжимателя, расширителя и компандера")),
+        Settings(QStringLiteral("синус ") + QString::number(kExerciseFrequency) +
+                 QStringLiteral(" Гц; сжиматель и компандер: уровень ГЗЧ от 0 до -40 дБ, "
+                                "расширитель: от 0 до -20 дБ, через 1 дБ; компандер — с "
+                                "выключенным и с включённым генератором шума"))};
+    Append(blocks, CharacteristicTable(QStringLiteral("Сжиматель (компрессор)"), a.compressor));
+    Append(blocks, CharacteristicTable(QStringLiteral("Расширитель (экспандер)"), a.expander));
+    Append(blocks, CompanderTable(a.compander, a.companderNoise));
+    Append(blocks, Definitions({{"dc",
+                                 "динамический диапазон сигнала на выходе сжимателя: разность "
+                                 "уровней на выходе при наибольшем (0 дБ) и наименьшем (-40 дБ) "
+                                 "уровне на входе."},
+                                {"dp", "то же на выходе расширителя, для входных уровней от 0 до "
+                                       "-20 дБ."},
+                                {"Коэффициент сжатия",
+                                 "отношение диапазона уровней на входе к диапазону на выходе: "
+                                 "Kсж = Dвх / dc; коэффициент расширения — обратное отношение: "
+                                 "Kр = dp / Dвх (оба в децибелах)."}}));
+    const RangeParameters& c = a.compression;
+    const RangeParameters& e = a.expansion;
+    blocks.push_back(Result(QStringLiteral("dc = ") + Db(c.outputRange) +
+                            QStringLiteral(" дБ при Dвх = ") + Db(c.inputRange) +
+                            QStringLiteral(" дБ; Kсж = ") + Db(c.inputRange) +
+                            QStringLiteral(" / ") + Db(c.outputRange) + QStringLiteral(" = ") +
+                            c.ratio.Text() + QStringLiteral(" (± ") + c.ratio.ToleranceText() +
+                            QStringLiteral(")")));
+    blocks.push_back(Result(QStringLiteral("dp = ") + Db(e.outputRange) +
+                            QStringLiteral(" дБ при Dвх = ") + Db(e.inputRange) +
+                            QStringLiteral(" дБ; Kр = ") + Db(e.outputRange) +
+                            QStringLiteral(" / ") + Db(e.inputRange) + QStringLiteral(" = ") +
+                            e.ratio.Text() + QStringLiteral(" (± ") + e.ratio.ToleranceText() +
+                            QStringLiteral(")")));
+    // The compander with the noise generator on: the output's floor, where the noise wins.
+    const auto floor = std::min_element(
+        a.companderNoise.points.begin(), a.companderNoise.points.end(),
+        [](const CharacteristicPoint& x, const CharacteristicPoint& y) {
+            return x.output.value < y.output.value;
+        });
+    blocks.push_back(Result(
+        QStringLiteral("Компандер: без шума уровень на выходе равен уровню на входе — сжатие "
+                       "и расширение взаимно обратны; с генератором шума уровень на выходе не "
+                       "опускается ниже ") +
+        floor->output.Text() + QStringLiteral(" дБ (") + floor->voltage.Text() +
+        QStringLiteral(" В): шум канала после расширения.")));
+    blocks.push_back(
+        Plot({a.compressor, a.expander, a.compander, a.companderNoise}, kRangePlot));
+    blocks.push_back(Caption(QStringLiteral(
+        "Рис. 2. Амплитудные характеристики сжимателя, расширителя и компандера (одинаковый "
+        "масштаб дБ по обеим осям)")));
+    return blocks;
 }
 
 QString ScopeSettingsText(const BenchSettings& s, const ScopeShot& shot) {
@@ -279,102 +247,180 @@ QString ScopeSettingsText(const BenchSettings& s, const ScopeShot& shot) {
            platform::FloatToStr(shot.bench.VoltsPerDiv) + QStringLiteral(" В/дел");
 }
 
-QString StepText(const std::optional<StepTiming>& step) {
-    if (!step) {
+Block Screen(const BenchSettings& settings, const ScopeShot& shot, const QString& title,
+             std::vector<TimeMark> marks = {}) {
+    const QSize size = AnnotatedSize(!marks.empty());
+    return Figure(size, [settings, shot, title, marks](Painter& p) {
+        DrawAnnotatedScreen(p, settings, kReportRedraws, shot, title, marks);
+    });
+}
+
+// Where fig. 4 shows the attack and the recovery: from the step to the first column within
+// the margin, as the timing measures them on the screen the figure shows.
+std::vector<TimeMark> TimingMarks(const PulseAnswers& a) {
+    const DeviceTiming t = MeasureTiming(model::dkLimiter, a.limiter, a.margin);
+    std::vector<TimeMark> marks;
+    if (t.attack) {
+        marks.push_back({t.attack->stepTime, t.attack->reachedTime, QStringLiteral("tср")});
+    }
+    if (t.recovery) {
+        marks.push_back({t.recovery->stepTime, t.recovery->reachedTime, QStringLiteral("tв")});
+    }
+    return marks;
+}
+
+QString TimeText(const std::optional<Quantity>& q) {
+    if (!q) {
         return QStringLiteral("не определяется на этом экране");
     }
-    return Num(step->duration, 4) + QStringLiteral(" мс (скачок при ") + Num(step->stepTime, 4) +
-           QStringLiteral(" мс, огибающая в допуске с ") + Num(step->reachedTime, 4) +
-           QStringLiteral(" мс)");
+    return q->Text() + QStringLiteral(" ± ") + q->ToleranceText() +
+           QStringLiteral(" мс (по модели ") +
+           platform::FloatToStr(std::nearbyint(q->value * 10000) / 10000) + QStringLiteral(" мс)");
 }
 
-QString Item33(const Report& r, const ImageSource& source) {
-    const PulseAnswer& a = r.pulse;
-    QString html = QStringLiteral(
-        "<h2 style=\"page-break-before: always;\">3.3. Определение временных параметров "
-        "ограничителя максимальных уровней</h2>\n");
-    html += Settings(ScopeSettingsText(a.pulseSettings, a.pulse));
-    html += Figure(source, ScopeImage(a.pulseSettings, a.pulse, QStringLiteral("Радиоимпульс")),
-                   360, QStringLiteral("Рис. 3. Радиоимпульс (без регулятора)"));
-    html += Paragraph(QStringLiteral(
-        "Радиоимпульс стенда — синус, амплитуда которого каждую миллисекунду сменяется с полной "
-        "на половинную (скачок на 6 дБ) и обратно. Частота заполнения — частота синуса внутри "
-        "импульса, отсчитывается по числу периодов на деление развёртки; длительность "
-        "импульса — время, в течение которого держится полная амплитуда, в делениях развёртки."));
-    html += Result(QStringLiteral("Частота заполнения: ") + Num(a.periodsPerDiv, 2) +
-                   QStringLiteral(" периода на деление ") +
-                   platform::FloatToStr(a.pulse.bench.TimePerDiv) + QStringLiteral(" мс: f = ") +
-                   Num(a.fillFrequency, 0) + QStringLiteral(" Гц"));
-    html += Result(QStringLiteral("Длительность импульса: ") + Num(a.durationDivs, 2) +
-                   QStringLiteral(" деления: τ = ") + Num(a.duration, 4) +
-                   QStringLiteral(" мс; период повторения ") + Num(a.repetition, 4) +
-                   QStringLiteral(" мс"));
-    html += Settings(ScopeSettingsText(a.limiterSettings, a.limiter));
-    html += Figure(source,
-                   ScopeImage(a.limiterSettings, a.limiter,
-                              QStringLiteral("Отклик инерционного ограничителя")),
-                   360, QStringLiteral("Рис. 4. Отклик ограничителя уровня на радиоимпульс"));
-    html += Settings(ScopeSettingsText(a.clipperSettings, a.clipper));
-    html += Figure(source,
-                   ScopeImage(a.clipperSettings, a.clipper, QStringLiteral("Отклик пикосрезателя")),
-                   360,
-                   QStringLiteral("Рис. 5. Отклик пикосрезателя на радиоимпульс: вершины "
-                                  "срезаны без инерции"));
-    QString definition = TimingDefinition(a.margin, a.limiter.bench.TimePerDiv);
-    definition.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    html += Paragraph(Escaped(definition.trimmed()));
-    if (!a.timing.settles) {
-        html += Result(
-            QStringLiteral("Ограничитель не регулирует: уровень генератора не выше порога, времени "
-                           "срабатывания нет."));
-    } else {
-        html +=
-            Result(QStringLiteral("Время срабатывания ограничителя: ") + StepText(a.timing.attack));
-        html += Result(QStringLiteral("Время восстановления: ") + StepText(a.timing.recovery));
+std::vector<Block> TimeBases(const PulseAnswers& a) {
+    std::vector<QStringList> rows;
+    std::vector<Block> notes;
+    auto cell = [](const std::optional<Quantity>& q) {
+        return q ? q->Text() : QStringLiteral("—");
+    };
+    for (const TimeBaseReading& t : a.timeBases) {
+        QString attack = cell(t.attack);
+        if (t.steadyAttack) {
+            attack += QStringLiteral(" (на установившейся картине ") +
+                      platform::FloatToStr(std::nearbyint(*t.steadyAttack * 100) / 100) +
+                      QStringLiteral(")");
+        }
+        rows.push_back({platform::FloatToStr(t.timePerDiv), attack, cell(t.recovery),
+                        t.serves ? QStringLiteral("да") : QStringLiteral("нет")});
+        if (!t.note.isEmpty()) {
+            notes.push_back(Paragraph(Escaped(platform::FloatToStr(t.timePerDiv) +
+                                              QStringLiteral(" мс/дел: ") + t.note)));
+        }
     }
-    return html;
+    std::vector<Block> blocks = {
+        Paragraph(QStringLiteral("Какие развёртки годятся для отсчёта времён (ограничитель, тот же "
+                                 "уровень):"),
+                  true),
+        Text(Table({QStringLiteral("Развёртка, мс/дел"), QStringLiteral("Срабатывание, мс"),
+                    QStringLiteral("Восстановление, мс"), QStringLiteral("Годится")},
+                   rows))};
+    Append(blocks, std::move(notes));
+    return blocks;
 }
 
-QString Item34(const Report& r) {
-    const SnrMeasurement& m = r.snr;
-    QString html = QStringLiteral(
-        "<h2 style=\"page-break-before: always;\">3.4. Определение выигрыша при использовании "
-        "компандерной системы</h2>\n");
-    html += Settings(QStringLiteral("ГЗЧ выключен, генератор шума включён; затем генератор шума "
-                                    "выключен, ГЗЧ: синус ") +
-                     QString::number(kExerciseFrequency) + QStringLiteral(" Гц, ") +
-                     QString::number(m.level) + QStringLiteral(" дБ"));
-    html += Table(
-        {QStringLiteral("Измерение"), QStringLiteral("Напряжение, В")},
-        {{QStringLiteral("Uш — шум без компандера"), screen::VoltageReadout(m.noiseWithout)},
-         {QStringLiteral("Uш.к — шум с компандерной системой"),
-          screen::VoltageReadout(m.noiseWith)},
-         {QStringLiteral("Uс — сигнал на выходе ГЗЧ"), screen::VoltageReadout(m.signalGenerator)},
-         {QStringLiteral("Uс.к — сигнал на выходе компандерной системы"),
-          screen::VoltageReadout(m.signalCompander)}});
-    html += Definitions({{"Отношение сигнал/шум",
-                          "ψ = 20 lg(Uс / Uш), дБ: без компандера по напряжениям "
-                          "на выходе ГЗЧ и шума канала, с компандером — по "
-                          "напряжениям на выходе компандерной системы."},
-                         {"Выигрыш",
-                          "разность отношений сигнал/шум с компандерной системой и "
-                          "без неё: В = ψк − ψ, дБ."}});
-    html += Result(QStringLiteral("ψ = 20 lg(") + screen::VoltageReadout(m.signalGenerator) +
-                   QStringLiteral(" / ") + screen::VoltageReadout(m.noiseWithout) +
-                   QStringLiteral(") = ") + Db(m.ratioWithout) + QStringLiteral(" дБ"));
-    html += Result(QStringLiteral("ψк = 20 lg(") + screen::VoltageReadout(m.signalCompander) +
-                   QStringLiteral(" / ") + screen::VoltageReadout(m.noiseWith) +
-                   QStringLiteral(") = ") + Db(m.ratioWith) + QStringLiteral(" дБ"));
-    html += Result(QStringLiteral("Выигрыш: В = ") + Db(m.ratioWith) + QStringLiteral(" − ") +
-                   Db(m.ratioWithout) + QStringLiteral(" = ") + Db(m.gain) + QStringLiteral(" дБ"));
-    return html;
+std::vector<Block> Item33(const Report& r) {
+    const PulseAnswers& a = r.answers.pulse;
+    std::vector<Block> blocks = {
+        Heading(QStringLiteral(
+            "3.3. Определение временных параметров ограничителя максимальных уровней")),
+        Paragraph(QStringLiteral(
+            "Радиоимпульс стенда — синус, амплитуда которого каждую миллисекунду сменяется с "
+            "полной на половинную (скачок на 6 дБ) и обратно. Частота заполнения — частота "
+            "синуса внутри импульса, отсчитывается по числу периодов на деление развёртки; "
+            "длительность импульса — время, в течение которого держится полная амплитуда, в "
+            "делениях развёртки.")),
+        Settings(ScopeSettingsText(a.pulse, r.pulse)),
+        Screen(a.pulse, r.pulse, QStringLiteral("Радиоимпульс")),
+        Caption(QStringLiteral("Рис. 3. Радиоимпульс (без регулятора)")),
+        Result(QStringLiteral("Частота заполнения: ") + a.periodsPerDiv.Text() +
+               QStringLiteral(" периода на деление ") +
+               platform::FloatToStr(r.pulse.bench.TimePerDiv) + QStringLiteral(" мс: f = ") +
+               a.fillFrequency.Text() + QStringLiteral(" Гц (± ") +
+               a.fillFrequency.ToleranceText() +
+               QStringLiteral(" Гц: периоды считаются по шести делениям до половины)")),
+        Result(QStringLiteral("Длительность импульса: ") + a.durationDivs.Text() +
+               QStringLiteral(" деления: τ = ") + a.duration.Text() +
+               QStringLiteral(" мс; период повторения ") + a.repetition.Text() +
+               QStringLiteral(" мс (± ") + a.duration.ToleranceText() +
+               QStringLiteral(" мс: границы фаз видны по вершинам синуса)")),
+        Settings(ScopeSettingsText(a.limiter, r.limiter)),
+        Screen(a.limiter, r.limiter, QStringLiteral("Отклик инерционного ограничителя"),
+               TimingMarks(a)),
+        Caption(QStringLiteral("Рис. 4. Отклик ограничителя уровня на радиоимпульс; отмечено, "
+                               "где отсчитываются время срабатывания tср (от скачка вверх) и "
+                               "время восстановления tв (от скачка вниз)")),
+        Settings(ScopeSettingsText(a.clipper, r.clipper)),
+        Screen(a.clipper, r.clipper, QStringLiteral("Отклик пикосрезателя")),
+        Caption(QStringLiteral(
+            "Рис. 5. Отклик пикосрезателя на радиоимпульс: вершины фазы полной амплитуды срезаны "
+            "с первого же периода, без инерции; фаза половинной амплитуды ниже порога и проходит "
+            "целиком")),
+    };
+    QString definition = TimingDefinition(a.margin, r.limiter.bench.TimePerDiv);
+    definition.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    blocks.push_back(Paragraph(Escaped(definition.trimmed())));
+    if (!a.settles) {
+        blocks.push_back(Result(
+            QStringLiteral("Ограничитель не регулирует: уровень генератора не выше порога, "
+                           "времени срабатывания нет.")));
+        return blocks;
+    }
+    blocks.push_back(Paragraph(
+        QStringLiteral("На экране огибающая видна по вершинам синуса, а они идут через ") +
+        platform::FloatToStr(a.timeBases.front().peakSpacing) +
+        QStringLiteral(" мс: времена даются с точностью до 0.01 мс, с допуском в шаг вершин и "
+                       "столбец экрана.")));
+    blocks.push_back(
+        Result(QStringLiteral("Время срабатывания ограничителя: ") + TimeText(a.attack)));
+    blocks.push_back(Result(QStringLiteral("Время восстановления: ") + TimeText(a.recovery)));
+    Append(blocks, TimeBases(a));
+    return blocks;
 }
 
-const QString kReportTitle =
-    QStringLiteral("Исследование автоматических регуляторов уровня: ответы");
+std::vector<Block> Item34(const Report& r) {
+    const SnrAnswers& s = r.answers.snr;
+    std::vector<Block> blocks = {
+        Heading(QStringLiteral("3.4. Определение выигрыша при использовании компандерной "
+                               "системы")),
+        Settings(QStringLiteral("ГЗЧ выключен, генератор шума включён; затем генератор шума "
+                                "выключен, ГЗЧ: синус ") +
+                 QString::number(kExerciseFrequency) + QStringLiteral(" Гц, ") +
+                 QString::number(s.level) + QStringLiteral(" дБ")),
+        Paragraph(QStringLiteral(
+            "Uш снимается с устройством «Отключено», Uш.к — с компандером. «Uс на выходе ГЗЧ» "
+            "снимается с устройством «Отключено» (канал без регулятора, генератор шума "
+            "выключен), Uс.к — с компандером."),
+                  true),
+        Text(Table({QStringLiteral("Измерение"), QStringLiteral("Напряжение, В")},
+                   {{QStringLiteral("Uш — шум без компандера"), s.noiseWithout.Text()},
+                    {QStringLiteral("Uш.к — шум с компандерной системой"), s.noiseWith.Text()},
+                    {QStringLiteral("Uс — сигнал на выходе ГЗЧ (устройство «Отключено»)"),
+                     s.signalGenerator.Text()},
+                    {QStringLiteral("Uс.к — сигнал на выходе компандерной системы"),
+                     s.signalCompander.Text()}})),
+    };
+    Append(blocks, Definitions({{"Отношение сигнал/шум",
+                                 "ψ = 20 lg(Uс / Uш), дБ: без компандера по напряжениям на "
+                                 "выходе ГЗЧ и шума канала; с компандером ψк = 20 lg(Uс.к / "
+                                 "Uш.к) — по напряжениям на выходе компандерной системы."},
+                                {"Выигрыш",
+                                 "разность отношений сигнал/шум с компандерной системой и без "
+                                 "неё: В = ψк − ψ, дБ."}}));
+    blocks.push_back(Result(QStringLiteral("ψ = 20 lg(") + s.signalGenerator.Text() +
+                            QStringLiteral(" / ") + s.noiseWithout.Text() + QStringLiteral(") = ") +
+                            Db(s.ratioWithout) + QStringLiteral(" дБ")));
+    blocks.push_back(Result(QStringLiteral("ψк = 20 lg(") + s.signalCompander.Text() +
+                            QStringLiteral(" / ") + s.noiseWith.Text() + QStringLiteral(") = ") +
+                            Db(s.ratioWith) + QStringLiteral(" дБ")));
+    blocks.push_back(Result(QStringLiteral("Выигрыш: В = ") + Db(s.ratioWith) +
+                            QStringLiteral(" − ") + Db(s.ratioWithout) + QStringLiteral(" = ") +
+                            Db(s.gain) + QStringLiteral(" дБ (± ") + s.gain.ToleranceText() +
+                            QStringLiteral(")")));
+    return blocks;
+}
 
-QString Body(const Report& r, const ImageSource& source) {
-    return TitleBlock(r) + Item31(r, source) + Item32(r, source) + Item33(r, source) + Item34(r);
+std::vector<Block> Blocks(const Report& r) {
+    std::vector<Block> blocks = TitleBlock(r);
+    Append(blocks, Item31(r));
+    Append(blocks, Item32(r));
+    Append(blocks, Item33(r));
+    Append(blocks, Item34(r));
+    return blocks;
+}
+
+QString DocumentTitle() {
+    return QString::fromUtf8(kTitle) + QStringLiteral(": ответы");
 }
 
 }  // namespace
@@ -382,22 +428,20 @@ QString Body(const Report& r, const ImageSource& source) {
 Report BuildReport(const ReportSettings& settings) {
     Report r;
     r.settings = settings;
-    r.limiter = AnswerLimiter(settings.threshold);
-    r.compander = AnswerCompander(settings.threshold);
-    r.pulse = AnswerPulse(settings.threshold);
-    r.snr = MeasureSnr(0);
+    r.answers = ComputeAnswers(settings.threshold);
+    const PulseAnswers& p = r.answers.pulse;
+    r.pulse = RunScope(p.pulse, kReportRedraws);
+    r.limiter = RunScope(p.limiter, kReportRedraws);
+    r.clipper = RunScope(p.clipper, kReportRedraws);
     return r;
 }
 
 QByteArray ReportHtml(const Report& report) {
-    return HtmlDocument(kReportTitle,
-                        [&](const ImageSource& source) { return Body(report, source); });
+    return BlocksHtml(Blocks(report), DocumentTitle());
 }
 
 QByteArray ReportPdf(const Report& report) {
-    return PdfDocument(kReportTitle,
-                       QStringLiteral("Исследование автоматических регуляторов уровня"),
-                       [&](const ImageSource& source) { return Body(report, source); });
+    return BlocksPdf(Blocks(report), DocumentTitle());
 }
 
 }  // namespace vetrel::lab

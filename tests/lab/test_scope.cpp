@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "lab/figures/annotated_screen.h"
 #include "lab/measurements/scope.h"
 #include "platform/color.h"
 #include "tests/lab/lab_fixture.h"
@@ -159,6 +160,43 @@ TEST_F(ScopeTest, PointsAndReadoutsAreThoseOfTheLastRedraw) {
     EXPECT_EQ(once.points[0].row, 124);
     EXPECT_NE(once.screen, twice.screen);
     EXPECT_EQ(twice.screen, RunScope(noisy, 2).screen);  // the same history, the same noise
+}
+
+}  // namespace
+}  // namespace vetrel::lab::testing
+
+namespace vetrel::lab::testing {
+namespace {
+
+TEST_F(LabTest, TheFiguresScreenIsTheBenchsScreenAsVectors) {
+    // The compressor's settling trace at the radio pulse: drawn as vectors at the screen's own
+    // size, the picture has the bench's colour where the bench has it and the trace where the
+    // bench's points are.
+    BenchSettings s;
+    s.device = model::dkCompressor;
+    s.signal = model::smRadioPulse;
+    const ScopeShot shot = RunScope(s, 2);
+    const QImage vector = RenderImage(QSize(kScreenWidth, kScreenHeight), 1, [&](Painter& p) {
+        DrawScreen(p, QRectF(0, 0, kScreenWidth, kScreenHeight), shot);
+    });
+    ASSERT_EQ(vector.size(), shot.screen.size());
+    const QColor screen = shot.screen.pixelColor(20, 20);  // off the graticule and the trace
+    EXPECT_EQ(screen, kScreenColour);
+    EXPECT_EQ(vector.pixelColor(20, 20), kScreenColour);
+    int lit = 0;
+    for (const TracePoint& p : shot.points) {
+        if (p.row >= 0 && p.row < kScreenHeight) {
+            lit += vector.pixelColor(p.column, p.row).lightness() > 150;
+        }
+    }
+    EXPECT_GT(lit, int(shot.points.size()) * 9 / 10);
+    // The dotted graticule: a dark line through column 45, dotted like the bench's pen.
+    int dark = 0;
+    for (int row = 0; row < kScreenHeight; ++row) {
+        dark += vector.pixelColor(45, row).lightness() < screen.lightness() / 2;
+    }
+    EXPECT_GT(dark, kScreenHeight / 4);
+    EXPECT_LT(dark, kScreenHeight * 3 / 4);
 }
 
 }  // namespace

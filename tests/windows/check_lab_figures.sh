@@ -4,9 +4,9 @@
 # computer, where the program finds the system's own fonts folder:
 #   tests/windows/check_lab_figures.sh VETREL-LAB.EXE WINE_PREFIX
 # The PDFs are read back with poppler: their fonts embedded, their text there. The PNG figures
-# (the plot, the annotated oscillogram, the five inside the HTML key) are the same pixels as
-# those drawn with the fonts folder named explicitly, and differ from those drawn without any
-# font (so the text is part of what is compared).
+# (the plot, the annotated oscillogram) are the same pixels as those drawn with the fonts folder
+# named explicitly, and differ from those drawn without any font (so the text is part of what is
+# compared); the five figures inside the HTML key are SVG, the same either way.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -77,7 +77,7 @@ for png in plot.png scope.png; do
 done
 [ -f "$tmp/none/plot.png" ] && same "$tmp/default/plot.png" "$tmp/none/plot.png" \
   && fail "plot.png is the same without any font: its text is not compared"
-images() { grep -o 'data:image/png;base64,[A-Za-z0-9+/=]*' "$1"; }
+images() { grep -o 'data:image/svg+xml;base64,[A-Za-z0-9+/=]*' "$1"; }
 [ "$(images "$tmp/default/key.html" | wc -l)" -eq 5 ] || fail "key.html holds no five figures"
 diff <(images "$tmp/default/key.html") <(images "$tmp/named/key.html") >/dev/null \
   || fail "the figures inside key.html differ from those drawn with the fonts folder named"
