@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Windows edition's zip and installer from the built programs; run by the
 # windows-package target as a script (cmake -P) with:
-#   VERSION, SOURCE_DIR, OUT_DIR, VETREL_EXE, LAB_EXE, STRIP, MAKENSIS, ICON, QT_TRANSLATIONS
+#   VERSION, SOURCE_DIR, OUT_DIR, VETREL_EXE, LAB_EXE, UNINSTALL_EXE, STRIP, MAKENSIS, ICON,
+#   QT_TRANSLATIONS
 # Out: OUT_DIR/vetrel-VERSION-windows-x86_64.zip (a folder Vetrel-VERSION inside) and
 #      OUT_DIR/vetrel-VERSION-setup.exe.
 cmake_minimum_required(VERSION 3.25)
@@ -73,10 +74,13 @@ foreach(f ${staged})
     string(APPEND list "  Delete \"$INSTDIR\\${f}\"\n")
 endforeach()
 file(WRITE ${work}/uninstall_files.nsh "${list}")
+# uninstall.exe, which only the installer carries (the zip is removed by deleting its folder).
+execute_process(COMMAND ${STRIP} -o ${work}/uninstall.exe ${UNINSTALL_EXE} COMMAND_ERROR_IS_FATAL ANY)
 set(setup ${OUT_DIR}/vetrel-${VERSION}-setup.exe)
 execute_process(COMMAND ${MAKENSIS} -V2 -NOCD
         -DVERSION=${VERSION} -DSTAGE=${stage} -DICON=${ICON}
-        -DUNINSTALL_LIST=${work}/uninstall_files.nsh -DOUTFILE=${setup}
+        -DUNINSTALL_LIST=${work}/uninstall_files.nsh -DUNINSTALL_EXE=${work}/uninstall.exe
+        -DOUTFILE=${setup}
         ${SOURCE_DIR}/packaging/windows/vetrel.nsi
     COMMAND_ERROR_IS_FATAL ANY)
 message(STATUS "Windows edition: ${zip}, ${setup}")

@@ -1,7 +1,7 @@
 ; SPDX-License-Identifier: GPL-3.0-or-later
 ; The Windows installer of Vetrel. makensis is run by the build (packaging/windows/package.cmake)
 ; with VERSION, STAGE (the folder of the files to install), ICON, UNINSTALL_LIST (the Delete lines
-; of the staged files) and OUTFILE defined.
+; of the staged files), UNINSTALL_EXE (packaging/windows/uninstall.cpp) and OUTFILE defined.
 ;
 ; Installs for the current user (no administrator rights needed) or for all users, chosen on a
 ; page or by /CurrentUser or /AllUsers; /S installs silently, /D=FOLDER (last) sets the folder.
@@ -14,6 +14,12 @@
 ; While vetrel.exe or vetrel-lab.exe of the folder is running, neither the installer nor the
 ; uninstaller touches a file: it asks to close the program (silently it fails, with 2), and the
 ; uninstaller keeps its Apps entry as long as any file of the program is left.
+;
+; The uninstaller that Windows and the user start is uninstall.exe (packaging/windows/uninstall.cpp):
+; it runs a copy of this script's uninstaller (uninstall.dat) from a folder of its own in the
+; temporary folder, always with _?= (in place, so that its status is the removal's), waits for it
+; and ends with its status. This uninstaller, last, moves the running uninstall.exe out of the
+; removed folder into that temporary folder, which uninstall.exe has removed after its end.
 ;
 ; The program reads its button pictures from its working folder, so they lie beside vetrel.exe
 ; and the shortcuts start it there.
@@ -327,7 +333,8 @@ Section "Vetrel" SecProgram
   Call CheckNotRunning
   SetOutPath "$INSTDIR"
   File /r "${STAGE}/*.*"
-  WriteUninstaller "$INSTDIR\uninstall.exe"
+  File "/oname=uninstall.exe" "${UNINSTALL_EXE}"
+  WriteUninstaller "$INSTDIR\uninstall.dat"
 
   ; The shortcut's working folder is the one SetOutPath set last: the pictures' folder.
   SetOutPath "$INSTDIR"
@@ -425,7 +432,14 @@ Section "Uninstall"
   RMDir "$INSTDIR\translations"
   Delete "$SMPROGRAMS\${APP}.lnk"
   Delete "$DESKTOP\${APP}.lnk"
+  Delete "$INSTDIR\uninstall.dat"
+  ; uninstall.exe runs while it waits for this copy (from another folder): Windows lets a running
+  ; program's file be moved, not deleted. Into this copy's folder, which it removes after its end.
   Delete "$INSTDIR\uninstall.exe"
+  ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+  ${AndIf} $EXEDIR != $INSTDIR
+    Rename "$INSTDIR\uninstall.exe" "$EXEDIR\uninstall-moved.exe"
+  ${EndIf}
   RMDir "$INSTDIR"
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 SectionEnd

@@ -96,17 +96,25 @@ function(vetrel_windows_finish)
     vetrel_windows_resources(vetrel-lab
         "vetrel-lab — характеристики, осциллограммы и ответы к заданию стенда Vetrel")
 
+    # uninstall.exe of the installed program, on the Windows API alone (no Qt): it runs the NSIS
+    # uninstaller (uninstall.dat) and ends with its status (packaging/windows/uninstall.cpp).
+    add_executable(vetrel-uninstall WIN32 ${PROJECT_SOURCE_DIR}/packaging/windows/uninstall.cpp)
+    set_target_properties(vetrel-uninstall PROPERTIES OUTPUT_NAME uninstall)
+    target_link_options(vetrel-uninstall PRIVATE -municode)
+    vetrel_windows_resources(vetrel-uninstall "Удаление Vetrel")
+
     find_program(VETREL_MINGW_STRIP x86_64-w64-mingw32-strip REQUIRED)
     find_program(VETREL_MAKENSIS makensis REQUIRED)
     add_custom_target(windows-package
         COMMAND ${CMAKE_COMMAND}
             -DVERSION=${PROJECT_VERSION} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
             -DOUT_DIR=${CMAKE_BINARY_DIR} -DVETREL_EXE=$<TARGET_FILE:vetrel>
-            -DLAB_EXE=$<TARGET_FILE:vetrel-lab> -DSTRIP=${VETREL_MINGW_STRIP}
+            -DLAB_EXE=$<TARGET_FILE:vetrel-lab> -DUNINSTALL_EXE=$<TARGET_FILE:vetrel-uninstall>
+            -DSTRIP=${VETREL_MINGW_STRIP}
             -DMAKENSIS=${VETREL_MAKENSIS} -DICON=${VETREL_WINDOWS_ICON}
             -DQT_TRANSLATIONS=${VETREL_WINDOWS_QT}/translations
             -P ${PROJECT_SOURCE_DIR}/packaging/windows/package.cmake
-        DEPENDS vetrel vetrel-lab vetrel_windows_icon
+        DEPENDS vetrel vetrel-lab vetrel-uninstall vetrel_windows_icon
             ${PROJECT_SOURCE_DIR}/packaging/windows/package.cmake
             ${PROJECT_SOURCE_DIR}/packaging/windows/vetrel.nsi
             ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt

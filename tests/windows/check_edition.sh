@@ -94,7 +94,7 @@ start_x
 display="$x_display"
 installed="$tmp/installed"
 DISPLAY=":$display" "$wine" "$setup" /S /CurrentUser "/D=$(windows_path "$installed")"
-for f in vetrel.exe vetrel-lab.exe uninstall.exe LICENSE.txt README.txt sinus_light.bmp \
+for f in vetrel.exe vetrel-lab.exe uninstall.exe uninstall.dat LICENSE.txt README.txt sinus_light.bmp \
          genshum_gray.bmp otkl_light.bmp; do
   [ -f "$installed/$f" ] || fail "$f is not installed"
 done
@@ -107,7 +107,7 @@ expected_files() {
   ls "$root"/pictures/*.bmp | xargs -n1 basename | grep -v '^diagram.bmp$'
 }
 expected_files | sort > "$out/expected-files.txt"
-(cd "$installed" && find . -type f ! -name uninstall.exe | sed 's|^\./||' | sort) \
+(cd "$installed" && find . -type f ! -name uninstall.exe ! -name uninstall.dat | sed 's|^\./||' | sort) \
   > "$out/installed-files.txt"
 diff -u "$out/expected-files.txt" "$out/installed-files.txt" || fail "the installed files differ"
 unzip -Z1 "$win_build/vetrel-$version-windows-x86_64.zip" | grep -v '/$' \
@@ -116,6 +116,19 @@ diff -u "$out/expected-files.txt" "$out/zip-files.txt" || fail "the zip's files 
 user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vetrel'
 all_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vetrel'
 has_key() { "$wine" reg query "$1" >/dev/null 2>&1; }
+# What an uninstaller left in the temporary folder: its own folders once it has ended (they go a
+# moment after its end), and NSIS's copies of an uninstaller (~nsu*.tmp).
+temp_left() {
+  find "$WINEPREFIX/drive_c/users" -maxdepth 4 \( -name 'vetrel-uninstall-*' -o -name '~nsu*' \) \
+    2>/dev/null
+}
+no_temp_left() {
+  for _ in $(seq 100); do
+    [ -z "$(temp_left)" ] && return 0
+    sleep 0.1
+  done
+  fail "the uninstaller left in the temporary folder: $(temp_left)"
+}
 has_key "$user_key" || fail "no Apps entry for the current user"
 menu_lnk="$(find -L "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Vetrel.lnk' | head -1)"
 desktop_lnk="$(find -L "$WINEPREFIX/drive_c/users" -path '*Desktop/Vetrel.lnk' | head -1)"
@@ -204,40 +217,65 @@ done
 echo "same figures"
 
 echo "== the uninstaller"
-# vetrel.exe may still be ending after taskkill: the uninstaller is tried until it runs.
+# vetrel.exe may still be ending after taskkill: the uninstaller is tried until it runs. Without
+# _?= it waits for the removal too, and its status is the removal's.
 for _ in $(seq 50); do
-  "$wine" "$installed/uninstall.exe" /S "_?=$(windows_path "$installed")" 2>/dev/null && break
+  "$wine" "$installed/uninstall.exe" /S 2>/dev/null && break
   sleep 0.2
 done
-for f in vetrel.exe vetrel-lab.exe sinus_light.bmp README.txt; do
-  [ ! -e "$installed/$f" ] || fail "$f is left after uninstalling"
-done
+# Nothing of the installation is left when the status comes, uninstall.exe and its folder too.
+[ ! -e "$installed" ] || fail "left after uninstalling: $(ls -A "$installed")"
 [ ! -e "$menu_lnk" ] || fail "the Start-menu shortcut is left"
 ! has_key "$user_key" || fail "the Apps entry is left"
+no_temp_left
 
 echo "== for all users: the rights asked for"
 # The installer itself asks for none; all users need them.
 grep -a -o 'requestedExecutionLevel level="[A-Za-z]*"' "$setup" | grep -q 'asInvoker' \
   || fail "the installer asks for rights at start"
 limited="$win_build/tests/windows/run_limited.exe"
-all_dir='C:\VetrelAll'
-all_unix="$WINEPREFIX/drive_c/VetrelAll"
+# Its own folder, Program Files\Vetrel: a path with a blank, which Wine, PowerShell and Python
+# pass to a program in quotes ("_?=C:\Program Files\Vetrel").
+all_dir='C:\Program Files\Vetrel'
+all_unix="$WINEPREFIX/drive_c/Program Files/Vetrel"
 status=0
-"$wine" "$limited" "$setup" /S /AllUsers "/D=$all_dir" 2>"$out/all-users-limited.txt" \
-  || status=$?
+"$wine" "$limited" "$setup" /S /AllUsers 2>"$out/all-users-limited.txt" || status=$?
 # 740, ERROR_ELEVATION_REQUIRED, as the low byte a Unix status keeps.
 [ "$status" -eq $((740 % 256)) ] || fail "without rights /S /AllUsers ended with $status"
 grep -q "права администратора" "$out/all-users-limited.txt" \
   || fail "without rights /S /AllUsers did not say why: $(cat "$out/all-users-limited.txt")"
 [ ! -e "$all_unix" ] && ! has_key "$all_key" || fail "without rights something was installed"
-"$wine" "$setup" /S /AllUsers "/D=$all_dir" || fail "with rights /S /AllUsers failed"
+"$wine" "$setup" /S /AllUsers || fail "with rights /S /AllUsers failed"
 [ -f "$all_unix/vetrel.exe" ] || fail "vetrel.exe is not installed for all users"
 "$wine" reg query "$all_key" /v InstallMode | grep -q AllUsers || fail "no Apps entry for all users"
 status=0
 "$wine" "$limited" "$all_unix/uninstall.exe" /S "_?=$all_dir" 2>/dev/null || status=$?
 [ "$status" -eq $((740 % 256)) ] || fail "without rights the uninstaller ended with $status"
 [ -f "$all_unix/vetrel.exe" ] && has_key "$all_key" || fail "without rights something was removed"
-"$wine" "$all_unix/uninstall.exe" /S "_?=$all_dir" || fail "with rights the uninstaller failed"
-[ ! -e "$all_unix/vetrel.exe" ] && ! has_key "$all_key" || fail "the all-users installation is left"
-echo "all users: refused without rights (740), installed and removed with them"
+# A quoted _?= while the bench runs: nothing removed, and a status that says so.
+(cd "$all_unix" && DISPLAY=":$display" exec "$wine" vetrel.exe) &
+pids+=($!)
+all_window="$(wait_window "$display" Vetrel)"
+status=0
+"$wine" "$all_unix/uninstall.exe" /S "_?=$all_dir" 2>"$out/uninstall-quoted-running.txt" \
+  || status=$?
+[ "$status" -eq 2 ] || fail "with a quoted _?= over the running bench the uninstaller ended with $status"
+grep -q "vetrel.exe" "$out/uninstall-quoted-running.txt" \
+  || fail "with a quoted _?= the uninstaller did not say vetrel.exe runs"
+[ -f "$all_unix/vetrel.exe" ] && [ -f "$all_unix/uninstall.exe" ] && has_key "$all_key" \
+  || fail "with a quoted _?= something was removed while the bench ran"
+DISPLAY=":$display" xdotool windowclose "$all_window" 2>/dev/null || true
+"$wine" cmd /c "taskkill /f /im vetrel.exe" >/dev/null 2>&1 || true
+status=1
+for _ in $(seq 50); do
+  status=0
+  "$wine" "$all_unix/uninstall.exe" /S "_?=$all_dir" 2>/dev/null || status=$?
+  [ "$status" -eq 0 ] && break
+  sleep 0.2
+done
+[ "$status" -eq 0 ] || fail "with rights the uninstaller ended with $status"
+[ ! -e "$all_unix" ] || fail "left of the all-users installation: $(ls -A "$all_unix")"
+! has_key "$all_key" || fail "the all-users Apps entry is left"
+no_temp_left
+echo "all users: refused without rights (740), installed and removed with them, a quoted _?= honoured"
 echo "PASS: the Windows edition installs, runs as the Linux build does, and uninstalls"
