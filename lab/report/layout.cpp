@@ -152,14 +152,20 @@ double FigureHeight(const Block& b, double scale) {
 // False when it cannot; the scales are then left alone.
 bool ShrinkToFit(const std::vector<Block>& blocks, std::pair<std::size_t, std::size_t> run,
                  std::vector<Placed>& placed, double room) {
-    double text = 0, figures = 0;
+    double fixed = 0;     // text and the room around the figures
+    double drawings = 0;  // the figures themselves, at their scales
     for (std::size_t i = run.first; i < run.second; ++i) {
-        (blocks[i].IsFigure() ? figures : text) += placed[i].height;
+        if (blocks[i].IsFigure()) {
+            drawings += placed[i].height - 2 * kFigureGap;
+            fixed += 2 * kFigureGap;
+        } else {
+            fixed += placed[i].height;
+        }
     }
-    if (figures == 0 || text >= room) {
+    if (drawings == 0 || fixed >= room) {
         return false;
     }
-    const double factor = (room - text - 2 * kFigureGap) / (figures - 2 * kFigureGap);
+    const double factor = (room - fixed) / drawings;
     for (std::size_t i = run.first; i < run.second; ++i) {
         if (blocks[i].IsFigure() && placed[i].scale * factor < kLeastScale) {
             return false;

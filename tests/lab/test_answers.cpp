@@ -8,6 +8,7 @@
 // target by 0.9375 a column (-ln 0.9375 = 0.0645385); from a distance d1 the envelope is within
 // 1 dB ceil(ln d1 / 0.0645385) columns later.
 #include <cmath>
+#include <numbers>
 
 #include "lab/answers/answers.h"
 #include "tests/lab/lab_fixture.h"
@@ -196,7 +197,7 @@ TEST_F(AnswersTest, WhichTimeBasesServeForAttackAndRecovery) {
         EXPECT_DOUBLE_EQ(r.peakSpacing, 0.0625);
         // Half a column off a peak: pi f column below it, 20 lg cos of that.
         const double column = perDiv[i] * 6 / 271;
-        EXPECT_NEAR(r.peakError, -20 * std::log10(std::cos(M_PI * 8 * column)), 1e-12);
+        EXPECT_NEAR(r.peakError, -20 * std::log10(std::cos(std::numbers::pi * 8 * column)), 1e-12);
     }
     // 0.25 ms per division: attack from column 1 at 1 + 6 + 1.5 x 0.25 / 8 = 7.046875 dB,
     // 4.546875 from 2.5, shrinking by 0.96875 a column: ceil(ln 4.546875 / 0.0317487) = 48,

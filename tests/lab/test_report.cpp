@@ -16,6 +16,7 @@
 #include <set>
 
 #include "lab/measurements/timing.h"
+#include "lab/report/layout.h"
 #include "lab/report/report.h"
 #include "platform/number_text.h"
 #include "tests/lab/lab_fixture.h"
@@ -338,6 +339,71 @@ TEST_F(ReportTest, TheKeysPagesPrintAsTheyAre) {
     }
     const double screenMm = 210.0 * (right - left + 1) / screenPage.width();
     EXPECT_NEAR(screenMm, 177 * 546.0 / 660, 3) << screenMm;
+}
+
+// Blocks for the layout's rules: `lines` lines of text, a figure of 600 units of the text's
+// 669 across (as tall as 0.6 of the page's 1009) that names itself, its settings line before it
+// and its caption after, and a paragraph after all.
+std::vector<Block> Handout(int lines) {
+    QStringList text;
+    for (int i = 1; i <= lines; ++i) {
+        text << QStringLiteral("строка %1 текста перед рисунком").arg(i);
+    }
+    return {Heading(QStringLiteral("Раздел")),
+            Paragraph(text.join(QStringLiteral("<br>"))),
+            Settings(QStringLiteral("строка настроек рисунка")),
+            Figure(QSize(669, 600),
+                   [](Painter& p) {
+                       p.Polyline({QPointF(0, 0), QPointF(669, 0), QPointF(669, 600),
+                                   QPointF(0, 600), QPointF(0, 0)},
+                                  QColor(0, 0, 0), 2);
+                       p.Text(QPointF(334, 300), QStringLiteral("РИСУНОК"), Align::Centre, 13);
+                   }),
+            Caption(QStringLiteral("Рис. 1. Подпись")),
+            Paragraph(QStringLiteral("абзац после рисунка"))};
+}
+
+TEST_F(ReportTest, AFigureKeepsItsSettingsAndCaptionShrinksOrLetsTheTextPass) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the PDF is read with poppler's tools, which run on Linux only";
+#endif
+    auto write = [&](const QString& name, int lines) {
+        QFile file(dir_.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(BlocksPdf(Handout(lines), QStringLiteral("проба")));
+    };
+    // After 40 lines (about 0.6 of the page) the figure's run does not fit, and the page is
+    // not half empty: the run goes to the next page whole, and the paragraph after it fills
+    // this one.
+    write("float.pdf", 40);
+    const std::vector<Page> floated = PdfPages("float.pdf");
+    ASSERT_EQ(floated.size(), 2u);
+    EXPECT_TRUE(floated[0].Text().contains("строка 40 текста"));
+    EXPECT_TRUE(floated[0].Text().contains("абзац после рисунка"));
+    for (const char* text : {"строка настроек рисунка", "РИСУНОК", "Рис. 1. Подпись"}) {
+        EXPECT_TRUE(floated[1].Text().contains(QString::fromUtf8(text))) << text;
+    }
+    const Word* settings = floated[1].Find("настроек");
+    const Word* figure = floated[1].Find("РИСУНОК");
+    const Word* caption = floated[1].Find("Подпись");
+    ASSERT_TRUE(settings && figure && caption);
+    EXPECT_LT(settings->y1, figure->y0);
+    EXPECT_LT(figure->y1, caption->y0);
+
+    // After 26 lines (about 0.4 of the page) the page would be left more than half empty: the
+    // figure shrinks to fit on it with its settings line and caption, its text no smaller than
+    // 8 pt (the shrink stops where 13 units come to 8 pt).
+    write("shrink.pdf", 26);
+    const std::vector<Page> shrunk = PdfPages("shrink.pdf");
+    ASSERT_FALSE(shrunk.empty());
+    for (const char* text : {"строка 26 текста", "строка настроек рисунка", "Рис. 1. Подпись"}) {
+        EXPECT_TRUE(shrunk[0].Text().contains(QString::fromUtf8(text))) << text;
+    }
+    const Word* small = shrunk[0].Find("РИСУНОК");
+    const Word* full = floated[1].Find("РИСУНОК");
+    ASSERT_TRUE(small && full);
+    EXPECT_LT(small->y1 - small->y0, full->y1 - full->y0);
+    EXPECT_GE((small->y1 - small->y0) / (full->y1 - full->y0), 8.0 / (13 * 0.75) - 1e-3);
 }
 
 TEST_F(ReportTest, HtmlHasTheSameContentWithItsPicturesInside) {
