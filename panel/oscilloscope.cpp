@@ -16,6 +16,14 @@ void DrawGrid() {
 void DrawTrace() {
     platform::TImage* osc = Form1->ui().OscImage;
     screen::DrawOscilloscope(osc->canvas(), osc->width(), osc->height(), Bench, Noise);
+    // Every pixel of the control now shows the screen's picture, filled edge to edge: the
+    // window need not paint what lies beneath it (the diagram) before each of the five repaints
+    // a second. Until the first redraw the control has no picture and lets the diagram show.
+    const bool covers = !osc->transparent() && osc->picture().width() >= osc->width() &&
+                        osc->picture().height() >= osc->height();
+    if (covers != osc->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        osc->setAttribute(Qt::WA_OpaquePaintEvent, covers);
+    }
 }
 
 }  // namespace vetrel::panel

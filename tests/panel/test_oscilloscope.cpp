@@ -65,6 +65,20 @@ TEST_F(Oscilloscope, StartStateShowsTheSineOverTheGraticule) {
     }
 }
 
+// Once the screen has its picture, which covers the control edge to edge, the window no longer
+// paints the diagram beneath it; until then the diagram shows through.
+TEST_F(Oscilloscope, ScreenCoversWhatLiesBeneathOnlyOnceItHasItsPicture) {
+    Start();
+    platform::TImage* osc = form_->ui().OscImage;
+    EXPECT_FALSE(osc->testAttribute(Qt::WA_OpaquePaintEvent));
+    Tick();
+    EXPECT_TRUE(osc->testAttribute(Qt::WA_OpaquePaintEvent));
+    // What the window shows there is the screen's picture, pixel for pixel.
+    const QImage shown =
+        osc->parentWidget()->grab(osc->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, osc->picture().image().convertToFormat(QImage::Format_RGB32));
+}
+
 TEST_F(Oscilloscope, GraticuleIsDottedOnSixByFourDivisions) {
     Start();
     Bench.SignalMode = model::smOff;
