@@ -5,8 +5,10 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <utility>
 
 #include "lab/commands/cli.h"
+#include "lab/outputs/outputs.h"
 #include "platform/console.h"
 
 namespace {
@@ -22,10 +24,12 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The descriptors the caller handed, noted before anything opens a file.
+    vetrel::lab::StandardOutput started = vetrel::lab::NoteStartingDescriptors();
     vetrel::platform::PrepareCommandLineProgram();
-    vetrel::platform::HoldClosedStandardStream(0);
-    const bool outClosed = vetrel::platform::HoldClosedStandardStream(1);
-    vetrel::platform::HoldClosedStandardStream(2);
+    for (const int fd : {0, 1, 2}) {
+        vetrel::platform::HoldClosedStandardStream(fd);
+    }
     // No window is ever shown: the offscreen platform serves the fonts of the PNG plot and needs
     // no display. Qt sees only the program's name, so no option of ours is taken for its own.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -38,7 +42,7 @@ int main(int argc, char** argv) {
 
     const QList<QByteArray> arguments = vetrel::platform::CommandLineWords(argc, argv);
     QTextStream err(stderr);
-    const int status = vetrel::lab::RunLab(arguments, {1, outClosed}, err);
+    const int status = vetrel::lab::RunLab(arguments, std::move(started), err);
     err.flush();
     return status;
 }

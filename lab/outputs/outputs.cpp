@@ -3,7 +3,10 @@
 // name, write and replace the files.
 #include "lab/outputs/outputs.h"
 
+#include <QDir>
+
 #include <cerrno>
+#include <utility>
 
 namespace vetrel::lab {
 
@@ -70,6 +73,92 @@ QString SystemErrorText(int error) {
     }
     // No wording of the system's own here: it may be in another language.
     return QStringLiteral("системная ошибка ") + QString::number(error);
+}
+
+QString QuotedName(const QString& name) {
+    return QStringLiteral("«") + QDir::toNativeSeparators(Echoed(name)) + QStringLiteral("»");
+}
+
+namespace {
+
+OutputError FileFailed(const Argument& path, const QString& reason) {
+    return OutputError(QStringLiteral("не удалось записать файл ") + QuotedName(path.text) +
+                       QStringLiteral(": ") + reason);
+}
+
+}  // namespace
+
+Outputs::Outputs(StandardOutput standardOutput) : standardOutput_(std::move(standardOutput)) {}
+
+// Each target discards what was not committed as it goes.
+Outputs::~Outputs() = default;
+
+int Outputs::declare(const QString& option, const Argument& path) {
+    Output output{option, path, QByteArrayLiteral("stdout"), nullptr, {}};
+    if (path.raw != "-") {
+        try {
+            output.target = open(path, output.identity);
+        } catch (const OutputError& e) {
+            throw FileFailed(path, e.message());
+        }
+    }
+    if (output.target == nullptr) {
+        expectText();
+        output.identity = QByteArrayLiteral("stdout");
+    }
+    for (const Output& other : outputs_) {
+        if (other.identity == output.identity) {
+            throw UsageError((output.target == nullptr
+                                  ? QStringLiteral("стандартный вывод")
+                                  : QStringLiteral("один и тот же файл ") + QuotedName(path.text)) +
+                             QStringLiteral(" указан для ") + other.option + QStringLiteral(" и ") +
+                             option);
+        }
+    }
+    outputs_.push_back(std::move(output));
+    return int(outputs_.size()) - 1;
+}
+
+bool Outputs::isStandardOutput(int output) const {
+    return outputs_.at(size_t(output)).target == nullptr;
+}
+
+void Outputs::set(int output, QByteArray data) {
+    outputs_.at(size_t(output)).data = std::move(data);
+}
+
+void Outputs::commit() {
+    // Files first, into their temporaries and down to the disk, so that a full disk shows before
+    // anything is delivered; then the devices, pipes and descriptors take their bytes as they
+    // come. A failure still leaves every file as it was.
+    for (const bool files : {true, false}) {
+        for (Output& output : outputs_) {
+            if (output.target != nullptr && replaces(*output.target) == files) {
+                try {
+                    write(*output.target, output.data);
+                } catch (const OutputError& e) {
+                    throw FileFailed(output.path, e.message());
+                }
+            }
+        }
+    }
+    QByteArray standard;
+    for (const Output& output : outputs_) {
+        if (output.target == nullptr) {
+            standard += output.data;
+        }
+    }
+    standard += printed_;
+    if (!standard.isEmpty()) {
+        expectText();
+        try {
+            writeStandardOutput(standard);
+        } catch (const OutputError& e) {
+            throw OutputError(QStringLiteral("не удалось записать стандартный вывод: ") +
+                              e.message());
+        }
+    }
+    replaceFiles();
 }
 
 void Outputs::print(const QString& text) {

@@ -1,17 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The outputs on Linux: names resolved as a shell's `>` resolves them, files replaced by
-// swapping names (renameat2 RENAME_EXCHANGE), so that a failure at any step can be undone.
-#include <QDir>
+// swapping names (renameat2 RENAME_EXCHANGE) in folders held open, so that a failure at any
+// step can be undone and a folder moved meanwhile is noticed.
 #include <QFile>
+#include <QStringList>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <stdio.h>  // renameat2
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "lab/outputs/outputs.h"
@@ -19,29 +26,24 @@
 
 namespace vetrel::lab {
 
+using posix::Retried;
+
 namespace {
 
-enum class Kind { StandardOutput, Descriptor, Direct, File };
-
-// How a file's new contents took its name at the commit.
-enum class Swap {
-    None,
-    Exchanged,  // the old file now lies under the temporary's name
-    Created,    // a new file: the temporary's name is gone
-    Deferred,   // the file system swaps no names: renamed over it last
-    Renamed,    // ... and so renamed, for good
-};
-
-QString Quoted(const QString& text) {
-    return QStringLiteral("«") + text + QStringLiteral("»");
+[[noreturn]] void Fail(const QString& reason) {
+    throw OutputError(reason);
 }
 
-QString Shown(const Argument& path) {
-    return QDir::toNativeSeparators(Echoed(path.text));
+[[noreturn]] void FailWith(int error) {
+    Fail(SystemErrorText(error));
 }
 
-QString ShownBytes(const QByteArray& path) {
-    return Quoted(Echoed(QFile::decodeName(path)));
+QString Shown(const QByteArray& path) {
+    return QuotedName(QFile::decodeName(path));
+}
+
+bool Contains(const std::vector<int>& numbers, int number) {
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
 }
 
 // write(2) until every byte is out; false with errno set on failure. A descriptor that its
@@ -50,16 +52,12 @@ bool WriteAll(int fd, const QByteArray& data) {
     const char* p = data.constData();
     qsizetype left = data.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        const ssize_t n = Retried([&] { return ::write(fd, p, size_t(left)); });
         if (n < 0) {
-            if (errno == EINTR) {
+            pollfd wait{fd, POLLOUT, 0};
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) &&
+                Retried([&] { return ::poll(&wait, 1, -1); }) >= 0) {
                 continue;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                pollfd wait{fd, POLLOUT, 0};
-                if (::poll(&wait, 1, -1) >= 0 || errno == EINTR) {
-                    continue;
-                }
             }
             return false;
         }
@@ -72,425 +70,471 @@ bool WriteAll(int fd, const QByteArray& data) {
 // The folder part and the name part of a path, as bytes.
 QByteArray Folder(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0) {
-        return QByteArrayLiteral(".");
-    }
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+    return slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
 QByteArray Name(const QByteArray& path) {
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-QByteArray RealPath(const QByteArray& path) {
-    char* real = ::realpath(path.constData(), nullptr);
-    if (real == nullptr) {
-        return QByteArray();
-    }
-    QByteArray result(real);
-    std::free(real);
-    return result;
+QByteArray Identity(const struct stat& st) {
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
 }
 
-QByteArray ReadLink(const QByteArray& path) {
-    QByteArray target(256, '\0');
-    for (;;) {
-        const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
-        if (n < 0) {
-            return QByteArray();
-        }
-        if (n < target.size()) {
-            target.truncate(n);
-            return target;
-        }
-        target.resize(target.size() * 2);
-    }
-}
-
-// The descriptor that a name of the program's own descriptors stands for, as given: /dev/stdin,
-// /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N, /proc/PID/fd/N.
+// The descriptor that a name of the program's own descriptors stands for: /dev/stdin,
+// /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N, /proc/PID/fd/N,
+// as given or with its folder's real place (/dev/fd is /proc/PID/fd, however it is spelt).
 std::optional<int> DescriptorNamed(const QByteArray& path) {
-    if (path == "/dev/stdin") {
-        return 0;
-    }
-    if (path == "/dev/stdout") {
-        return 1;
-    }
-    if (path == "/dev/stderr") {
-        return 2;
-    }
-    const QByteArray prefixes[] = {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/",
-                                   "/proc/" + QByteArray::number(qint64(::getpid())) + "/fd/"};
-    for (const QByteArray& prefix : prefixes) {
-        if (!path.startsWith(prefix)) {
-            continue;
-        }
-        const QByteArray number = path.mid(prefix.size());
-        if (number.isEmpty() || number.size() > 9) {
-            return std::nullopt;
-        }
-        for (const char c : number) {
-            if (c < '0' || c > '9') {
-                return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path folder =
+        std::filesystem::canonical(Folder(path).toStdString(), error);
+    const QByteArray real = error ? path : QByteArray::fromStdString(folder.native()) + '/' + Name(path);
+    const QByteArray process = "/proc/" + QByteArray::number(qint64(::getpid()));
+    const QByteArray prefixes[] = {
+        "/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/", process + "/fd/",
+        process + "/task/" + QByteArray::number(qint64(::syscall(SYS_gettid))) + "/fd/"};
+    const char* const standard[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+    for (const QByteArray& name : {path, real}) {
+        for (int fd = 0; fd < 3; ++fd) {
+            if (name == standard[fd]) {
+                return fd;
             }
         }
-        return number.toInt();
+        for (const QByteArray& prefix : prefixes) {
+            const QByteArray number = name.mid(prefix.size());
+            if (name.startsWith(prefix) && !number.isEmpty() && number.size() <= 9 &&
+                std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                return number.toInt();
+            }
+        }
     }
     return std::nullopt;
 }
 
-QByteArray Identity(const struct stat& st) {
-    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+// What a name leads to: the name as given, then each link it leads through, until a file, a
+// descriptor's name or nothing.
+struct Named {
+    QByteArray path;
+    std::optional<int> descriptor;
+    std::optional<struct stat> file;  // none: nothing lies there
+    bool throughLink = false;
+};
+
+// In a sticky world-writable folder (/tmp) anyone may plant a link, so there a link is followed
+// only if it is the user's own or the folder owner's, the rule of the kernel's
+// fs.protected_symlinks, which never sees the links the program follows itself.
+void CheckLinkMayBeFollowed(const QByteArray& link, const struct stat& st) {
+    if (st.st_uid == ::geteuid()) {
+        return;
+    }
+    struct stat folder {};
+    if (::stat(Folder(link).constData(), &folder) != 0) {
+        FailWith(errno);
+    }
+    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
+        folder.st_uid != st.st_uid) {
+        Fail(QStringLiteral("это ссылка другого пользователя в общем каталоге ") +
+             Shown(Folder(link)) + QStringLiteral(" (с битом sticky): по таким ссылкам программа не пишет"));
+    }
 }
+
+Named Resolve(const QByteArray& given) {
+    Named named;
+    named.path = given;
+    for (int hop = 0; hop <= 40; ++hop) {
+        named.descriptor = DescriptorNamed(named.path);
+        struct stat st {};
+        if (named.descriptor) {
+            return named;
+        }
+        if (::lstat(named.path.constData(), &st) != 0) {
+            if (errno != ENOENT) {
+                FailWith(errno);
+            }
+            return named;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            named.file = st;
+            return named;
+        }
+        CheckLinkMayBeFollowed(named.path, st);
+        std::error_code error;
+        const std::filesystem::path target =
+            std::filesystem::read_symlink(named.path.toStdString(), error);
+        if (error) {
+            // Replaced or removed between the two looks: looked at again.
+            if (error.value() != EINVAL && error.value() != ENOENT) {
+                FailWith(error.value());
+            }
+            continue;
+        }
+        const QByteArray to = QByteArray::fromStdString(target.native());
+        named.path = to.startsWith('/') ? to : Folder(named.path) + '/' + to;
+        named.throughLink = true;
+    }
+    FailWith(ELOOP);
+}
+
+// Whether a file or folder is immutable or append-only (chattr +i, +a), which lets no name in
+// or out; false where its flags cannot be read (the system then answers at the commit).
+unsigned Flags(int folder, const char* name) {
+    const int fd = Retried([&] {
+        return ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    });
+    int flags = 0;
+    if (fd >= 0) {
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+            flags = 0;
+        }
+        ::close(fd);
+    }
+    return unsigned(flags);
+}
+
+// How a file's new contents took its name at the commit.
+enum class Swap {
+    None,
+    Exchanged,  // the old file now lies under the temporary's name
+    Created,    // a new file: the temporary's name is gone
+    Deferred,   // the file system swaps no names: renamed over it last
+    Renamed,    // ... and so renamed, for good
+};
 
 bool CannotSwap(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+// Whether the failure of a change of owner or group means only that this user may not give the
+// file away (as cp -p takes it): not root, and refused.
+bool MayNotGiveAway() {
+    return (errno == EPERM || errno == EINVAL) && ::geteuid() != 0;
+}
+
 }  // namespace
 
 struct Outputs::Target {
-    QString option;
-    Argument path;
-    Kind kind = Kind::File;
-    int fd = -1;           // Descriptor: the program's (not closed here); Direct: opened here
-    QByteArray finalPath;  // File: the file that is replaced (a link's target) or made
-    bool existed = false;  // File: an old file is replaced
+    int fd = -1;          // a device or pipe opened here, or a descriptor the caller handed
+    bool opened = false;  // fd is closed here
+    // A file: its folder, held open from the naming on, with its path and what it was (to tell
+    // at the commit that it has not moved); the file's name there; the old file, if any.
+    int folder = -1;
+    QByteArray folderPath;
+    struct stat folderStat {};
+    QByteArray name;
+    std::optional<struct stat> old;
     posix::Temporary temporary;
     Swap swap = Swap::None;
-    QByteArray identity;  // what two names of the same file share
-    QByteArray data;
+
+    ~Target() {
+        if (opened) {
+            ::close(fd);
+        }
+        posix::Remove(temporary);
+        if (folder >= 0) {
+            ::close(folder);
+        }
+    }
+    QByteArray shownTemporary() const { return folderPath + '/' + temporary.name; }
 };
 
-Outputs::Outputs(StandardOutput standardOutput) : standardOutput_(standardOutput) {}
-
-Outputs::~Outputs() {
-    discard();
-}
-
-void Outputs::set(int output, QByteArray data) {
-    targets_.at(size_t(output)).data = std::move(data);
-}
-
-void Outputs::discard() {
-    for (Target& t : targets_) {
-        if (t.kind == Kind::Direct && t.fd >= 0) {
-            ::close(t.fd);
-            t.fd = -1;
+StandardOutput NoteStartingDescriptors() {
+    StandardOutput started;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(dir)) {
+            char* end = nullptr;
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == '\0' && fd != ::dirfd(dir)) {
+                started.handed.push_back(int(fd));
+            }
         }
-        posix::Remove(t.temporary);
-    }
-}
-
-int Outputs::declare(const QString& option, const Argument& path) {
-    Target t;
-    t.option = option;
-    t.path = path;
-    const QString fileFailed =
-        QStringLiteral("не удалось записать файл ") + Quoted(Shown(path)) + QStringLiteral(": ");
-    auto fail = [&](const QString& reason) { throw OutputError(fileFailed + reason); };
-
-    // The name as given, then each link it leads through, until a file, a descriptor's name or
-    // nothing: the links stay, what they lead to is written.
-    QByteArray current = path.raw;
-    bool throughLink = false;
-    std::optional<int> descriptor;
-    struct stat st {};
-    bool exists = false;
-    if (path.raw != "-") {
-        for (int hop = 0;; ++hop) {
-            if (hop > 40) {
-                fail(SystemErrorText(ELOOP));
+        ::closedir(dir);
+    } else {
+        for (int fd = 0; fd < 1024; ++fd) {  // no /proc: the first numbers are looked at
+            if (::fcntl(fd, F_GETFD) != -1) {
+                started.handed.push_back(fd);
             }
-            descriptor = DescriptorNamed(current);
-            if (descriptor) {
-                break;
-            }
-            if (::lstat(current.constData(), &st) != 0) {
-                if (errno != ENOENT) {
-                    fail(SystemErrorText(errno));
-                }
-                break;
-            }
-            if (!S_ISLNK(st.st_mode)) {
-                exists = true;
-                break;
-            }
-            const QByteArray target = ReadLink(current);
-            if (target.isEmpty()) {
-                fail(SystemErrorText(errno));
-            }
-            current = target.startsWith('/') ? target : Folder(current) + '/' + target;
-            throughLink = true;
         }
     }
+    started.closed = !Contains(started.handed, 1);
+    return started;
+}
 
+std::shared_ptr<Outputs::Target> Outputs::open(const Argument& path, QByteArray& identity) const {
+    const Named named = Resolve(path.raw);
     struct stat own {};
-    const bool ownKnown = !standardOutput_.closed && ::fstat(standardOutput_.fd, &own) == 0;
-    if (path.raw == "-" || (descriptor && *descriptor == standardOutput_.fd) ||
-        (exists && ownKnown && Identity(st) == Identity(own))) {
-        if (standardOutput_.closed) {
-            throw OutputError(QStringLiteral("не удалось записать стандартный вывод: он закрыт"));
-        }
-        t.kind = Kind::StandardOutput;
-        t.identity = QByteArrayLiteral("stdout");
-    } else if (descriptor) {
-        const QString number = QString::number(*descriptor);
-        const int flags = ::fcntl(*descriptor, F_GETFL);
-        struct stat ds {};
-        if (flags < 0 || ::fstat(*descriptor, &ds) != 0) {
-            fail(QStringLiteral("дескриптор ") + number + QStringLiteral(" не открыт"));
+    if ((named.descriptor && *named.descriptor == standardOutput_.fd) ||
+        (named.file && !standardOutput_.closed && ::fstat(standardOutput_.fd, &own) == 0 &&
+         Identity(*named.file) == Identity(own))) {
+        return nullptr;
+    }
+    auto target = std::make_shared<Target>();
+    if (named.descriptor) {
+        // Only one the caller handed: a number may as well be one of the program's own files.
+        const int fd = *named.descriptor;
+        const int flags = Contains(standardOutput_.handed, fd) ? ::fcntl(fd, F_GETFL) : -1;
+        struct stat st {};
+        if (flags < 0 || ::fstat(fd, &st) != 0) {
+            FailWith(EBADF);
         }
         if ((flags & O_ACCMODE) == O_RDONLY) {
-            fail(QStringLiteral("дескриптор ") + number +
+            Fail(QStringLiteral("дескриптор ") + QString::number(fd) +
                  QStringLiteral(" открыт только для чтения"));
         }
-        t.kind = Kind::Descriptor;
-        t.fd = *descriptor;
-        t.identity = Identity(ds);
-    } else if (exists) {
-        t.identity = Identity(st);
-        if (S_ISDIR(st.st_mode)) {
-            fail(QStringLiteral("это каталог"));
+        target->fd = fd;
+        identity = Identity(st);
+        return target;
+    }
+    if (named.file) {
+        identity = Identity(*named.file);
+        const mode_t type = named.file->st_mode & S_IFMT;
+        if (type == S_IFDIR) {
+            Fail(QStringLiteral("это каталог"));
         }
-        if (S_ISBLK(st.st_mode)) {
-            fail(QStringLiteral("это блочное устройство, в него программа не пишет"));
+        if (type == S_IFBLK) {
+            Fail(QStringLiteral("это блочное устройство, в него программа не пишет"));
         }
-        if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+        if (type == S_IFCHR || type == S_IFIFO) {
             // Opened now, as a shell opens it before the command runs: a FIFO waits here for its
             // reader, before anything is computed.
-            t.kind = Kind::Direct;
-            int fd;
-            do {
-                fd = ::open(current.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-            } while (fd < 0 && errno == EINTR);
-            if (fd < 0) {
-                fail(SystemErrorText(errno));
+            target->fd = Retried(
+                [&] { return ::open(named.path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC); });
+            if (target->fd < 0) {
+                FailWith(errno);
             }
-            t.fd = fd;
-        } else if (!S_ISREG(st.st_mode)) {
-            fail(QStringLiteral("это не обычный файл и не устройство"));
-        } else {
-            if ((st.st_mode & 0222) == 0) {
-                fail(QStringLiteral("файл только для чтения"));
-            }
-            // The system's own answer for this user: another user's file, an immutable one, a
-            // read-only file system.
-            if (::faccessat(AT_FDCWD, current.constData(), W_OK, AT_EACCESS) != 0) {
-                fail(SystemErrorText(errno));
-            }
-            const QByteArray realFolder = RealPath(Folder(current));
-            t.finalPath =
-                (realFolder.isEmpty() ? Folder(current) : realFolder) + '/' + Name(current);
-            t.existed = true;
+            target->opened = true;
+            return target;
         }
-    } else {
-        const QByteArray name = Name(current);
-        if (name.isEmpty() || name == "." || name == "..") {
-            fail(QStringLiteral("это каталог"));
+        if (type != S_IFREG) {
+            Fail(QStringLiteral("это не обычный файл и не устройство"));
         }
-        const QByteArray folder = Folder(current);
-        struct stat fs {};
-        if (::stat(folder.constData(), &fs) != 0) {
-            if (errno != ENOENT) {
-                fail(SystemErrorText(errno));
-            }
-            fail(throughLink
-                     ? QStringLiteral("ссылка ведёт в каталог ") + ShownBytes(folder) +
-                           QStringLiteral(", которого нет")
-                     : QStringLiteral("нет каталога ") +
-                           Quoted(QDir::toNativeSeparators(Echoed(QFile::decodeName(folder)))));
+        if ((named.file->st_mode & 0222) == 0) {
+            Fail(QStringLiteral("файл только для чтения"));
         }
-        if (!S_ISDIR(fs.st_mode)) {
-            fail(ShownBytes(folder) + QStringLiteral(" — не каталог"));
+        // The system's own answer for this user: another user's file, an immutable one, a
+        // read-only file system.
+        if (::faccessat(AT_FDCWD, named.path.constData(), W_OK, AT_EACCESS) != 0) {
+            FailWith(errno);
         }
-        const QByteArray realFolder = RealPath(folder);
-        t.finalPath = (realFolder.isEmpty() ? folder : realFolder) + '/' + name;
-        t.identity = "new:" + t.finalPath;
+        target->old = named.file;
     }
-    for (const Target& other : targets_) {
-        if (other.identity == t.identity) {
-            if (t.kind == Kind::Direct) {
-                ::close(t.fd);
-            }
-            throw UsageError((t.kind == Kind::StandardOutput
-                                  ? QStringLiteral("стандартный вывод")
-                                  : QStringLiteral("один и тот же файл ") + Quoted(Shown(path))) +
-                             QStringLiteral(" указан для ") + other.option + QStringLiteral(" и ") +
-                             option);
-        }
+    // The folder is held from now on: the temporary lies in it, beside the file, so that the
+    // names can be swapped atomically, and its name is removed there even if the folder moves.
+    target->name = Name(named.path);
+    target->folderPath = Folder(named.path);
+    if (target->name.isEmpty() || target->name == "." || target->name == "..") {
+        Fail(QStringLiteral("это каталог"));
     }
-    if (t.kind == Kind::File) {
-        // The temporary lies beside the file, so that the names can be swapped atomically.
-        const int error =
-            posix::CreateTemporary(Folder(t.finalPath), Name(t.finalPath), t.temporary);
-        if (error != 0) {
-            fail(error == EACCES ? QStringLiteral("нет прав на запись в каталог")
-                                 : SystemErrorText(error));
+    const char* folder = target->folderPath.constData();
+    target->folder = Retried([&] { return ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (target->folder < 0 && errno == EACCES) {  // a folder one may enter but not list
+        target->folder = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (target->folder < 0 || ::fstat(target->folder, &target->folderStat) != 0) {
+        if (errno == ENOENT) {
+            Fail(named.throughLink ? QStringLiteral("ссылка ведёт в каталог ") + Shown(folder) +
+                                         QStringLiteral(", которого нет")
+                                   : QStringLiteral("нет каталога ") + Shown(folder));
         }
-        const int fd = t.temporary.fd;
-        if (t.existed) {
-            // The replacement keeps what the old file had: the owner and the group first, since
-            // giving a file away clears its set-user-ID and set-group-ID bits. A user who may not
-            // give files away keeps the file as their own, and a group they are no member of is
-            // not kept either; those bits then go with what was not kept.
-            const bool ownerKept = ::fchown(fd, st.st_uid, st.st_gid) == 0;
-            const bool groupKept = ownerKept || ::fchown(fd, uid_t(-1), st.st_gid) == 0;
-            mode_t mode = st.st_mode & 07777;
-            if (!ownerKept) {
-                mode &= ~mode_t(S_ISUID);
+        Fail(errno == ENOTDIR ? Shown(folder) + QStringLiteral(" — не каталог") : SystemErrorText(errno));
+    }
+    if (!named.file) {
+        identity = Identity(target->folderStat) + '/' + target->name;
+    }
+    if (Flags(target->folder, ".") & FS_APPEND_FL) {
+        Fail(QStringLiteral("в каталог ") + Shown(folder) +
+             QStringLiteral(" можно только добавлять файлы (chattr +a), заменить в нём файл нельзя"));
+    }
+    if (target->old && (Flags(target->folder, target->name.constData()) & (FS_APPEND_FL | FS_IMMUTABLE_FL))) {
+        FailWith(EPERM);
+    }
+    const int error = posix::CreateTemporary(target->folder, target->name, target->temporary);
+    if (error != 0) {
+        Fail(error == EACCES ? QStringLiteral("нет прав на запись в каталог") : SystemErrorText(error));
+    }
+    return target;
+}
+
+bool Outputs::replaces(const Target& target) {
+    return target.folder >= 0;
+}
+
+void Outputs::write(Target& target, const QByteArray& data) {
+    if (!replaces(target)) {
+        const bool written = WriteAll(target.fd, data);
+        const int error = errno;
+        if (target.opened) {
+            target.opened = false;
+            if (::close(target.fd) != 0 && written) {
+                FailWith(errno);
             }
-            if (!groupKept) {
+        }
+        if (!written) {
+            FailWith(error);
+        }
+        return;
+    }
+    const int fd = target.temporary.fd;
+    if (!WriteAll(fd, data)) {
+        FailWith(errno);
+    }
+    // The new file keeps what the old one had, set after the contents are written, since the
+    // kernel clears the set-user-ID and set-group-ID bits of a file that an unprivileged process
+    // writes or gives away: the owner and the group, then the mode. A user who may not give
+    // files away keeps the file as their own, and a group they are no member of is not kept
+    // either; those bits then go with what was not kept. Any other failure fails the run, as
+    // it does cp -p's: the file would not be as it was.
+    mode_t mode = 0;
+    if (target.old) {
+        mode = target.old->st_mode & 07777;
+        const auto chown = [&](uid_t owner) {
+            return Retried([&] { return ::fchown(fd, owner, target.old->st_gid); }) == 0;
+        };
+        const QString ownerFailed = QStringLiteral("не удалось сохранить владельца и группу: ");
+        if (!chown(target.old->st_uid)) {
+            if (!MayNotGiveAway()) {
+                Fail(ownerFailed + SystemErrorText(errno));
+            }
+            mode &= ~mode_t(S_ISUID);
+            if (!chown(uid_t(-1))) {
+                if (!MayNotGiveAway()) {
+                    Fail(ownerFailed + SystemErrorText(errno));
+                }
                 mode &= ~mode_t(S_ISGID);
             }
-            ::fchmod(fd, mode);
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(fd, 0666 & ~mask);
+        }
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (Retried([&] { return ::fchmod(fd, mode); }) != 0) {
+        Fail(QStringLiteral("не удалось сохранить права: ") + SystemErrorText(errno));
+    }
+    // Down to the disk: a full disk shows here.
+    if (Retried([&] { return ::fsync(fd); }) != 0) {
+        FailWith(errno);
+    }
+}
+
+void Outputs::writeStandardOutput(const QByteArray& data) const {
+    if (!WriteAll(standardOutput_.fd, data)) {
+        FailWith(errno);
+    }
+}
+
+void Outputs::replaceFiles() {
+    std::vector<Output*> files;
+    for (Output& output : outputs_) {
+        if (output.target != nullptr && replaces(*output.target)) {
+            files.push_back(&output);
         }
     }
-    targets_.push_back(std::move(t));
-    return int(targets_.size()) - 1;
-}
-
-bool Outputs::isStandardOutput(int output) const {
-    return targets_.at(size_t(output)).kind == Kind::StandardOutput;
-}
-
-namespace {
-
-// Gives the file its new contents by swapping names; 0 or the errno of the failure.
-int Replace(QByteArray& temporary, const QByteArray& file, bool existed, Swap& swap) {
-    const char* from = temporary.constData();
-    const char* to = file.constData();
-    if (!existed) {
-        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
-            swap = Swap::Created;
-            return 0;
-        }
-        if (errno != EEXIST) {
-            if (CannotSwap(errno)) {
-                swap = Swap::Deferred;
-                return 0;
-            }
-            return errno;
-        }
-        // Made meanwhile by another run: swapped with it like an old file.
+    if (files.empty()) {
+        return;
     }
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
-        swap = Swap::Exchanged;
-        return 0;
-    }
-    if (CannotSwap(errno)) {
-        swap = Swap::Deferred;
-        return 0;
-    }
-    return errno;
-}
-
-// Puts the old name back.
-void Undo(const QByteArray& temporary, const QByteArray& file, Swap& swap) {
-    if (swap == Swap::Exchanged) {
-        ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, file.constData(), RENAME_EXCHANGE);
-    } else if (swap == Swap::Created) {
-        ::renameat2(AT_FDCWD, file.constData(), AT_FDCWD, temporary.constData(), RENAME_NOREPLACE);
-    }
-    swap = Swap::None;
-}
-
-}  // namespace
-
-void Outputs::commit() {
-    auto fileFailed = [](const Target& t, int error) {
-        return OutputError(QStringLiteral("не удалось записать файл ") + Quoted(Shown(t.path)) +
-                           QStringLiteral(": ") + SystemErrorText(error));
+    auto rename = [](const Target& t, const QByteArray& from, const QByteArray& to, unsigned flags) {
+        return Retried([&] {
+            return ::renameat2(t.folder, from.constData(), t.folder, to.constData(), flags);
+        });
     };
-    // Files first, into their temporaries, down to the disk: a full disk shows here.
-    for (Target& t : targets_) {
-        if (t.kind == Kind::File &&
-            (!WriteAll(t.temporary.fd, t.data) || ::fsync(t.temporary.fd) != 0)) {
-            throw fileFailed(t, errno);
-        }
-    }
-    // Descriptors, devices and pipes take their bytes as they come; a failure still leaves the
-    // files as they were.
-    for (Target& t : targets_) {
-        if (t.kind != Kind::Direct && t.kind != Kind::Descriptor) {
-            continue;
-        }
-        const bool ok = WriteAll(t.fd, t.data);
-        const int error = errno;
-        if (t.kind == Kind::Direct) {
-            const bool closed = ::close(t.fd) == 0;
-            t.fd = -1;
-            if (ok && !closed) {
-                throw fileFailed(t, errno);
+    auto failed = [](const Output& output, const QString& reason) {
+        return QStringLiteral("не удалось записать файл ") + QuotedName(output.path.text) +
+               QStringLiteral(": ") + reason;
+    };
+    // Puts back, last first, those replaced when the file at `failedAt` failed. What cannot be put
+    // back is named, and an old file's contents that could not take their name again are kept
+    // under a name of their own, which no later run removes.
+    auto undo = [&](size_t failedAt, int error) {
+        QString message = failed(*files[failedAt], SystemErrorText(error));
+        for (size_t i = files.size(); i-- > 0;) {
+            Target& t = *files[i]->target;
+            const Swap swap = std::exchange(t.swap, Swap::None);
+            const QString name = QuotedName(files[i]->path.text);
+            if (swap == Swap::Exchanged &&
+                rename(t, t.temporary.name, t.name, RENAME_EXCHANGE) != 0) {
+                message += QStringLiteral("; прежний файл ") + name +
+                           QStringLiteral(" не удалось вернуть (") + SystemErrorText(errno);
+                posix::Forget(t.temporary);
+                QByteArray kept = t.temporary.name;
+                kept.replace(kept.size() - 4, 4, ".old");
+                if (rename(t, t.temporary.name, kept, RENAME_NOREPLACE) == 0) {
+                    t.temporary.name = kept;
+                }
+                message += QStringLiteral("), его содержимое — в ") + Shown(t.shownTemporary());
+                t.temporary.name.clear();  // kept
+            } else if (swap == Swap::Created &&
+                       rename(t, t.name, t.temporary.name, RENAME_NOREPLACE) != 0) {
+                message += QStringLiteral("; новый файл ") + name +
+                           QStringLiteral(" не удалось убрать (") + SystemErrorText(errno) + ')';
+                t.temporary.name.clear();  // the file's own name now
+            } else if (swap == Swap::Renamed) {
+                message += QStringLiteral("; файл ") + name + QStringLiteral(" уже заменён");
             }
         }
-        if (!ok) {
-            throw fileFailed(t, error);
-        }
-    }
-    QByteArray standard;
-    for (const Target& t : targets_) {
-        if (t.kind == Kind::StandardOutput) {
-            standard += t.data;
-        }
-    }
-    standard += printed_;
-    if (!standard.isEmpty()) {
-        if (standardOutput_.closed) {
-            throw OutputError(QStringLiteral("не удалось записать стандартный вывод: он закрыт"));
-        }
-        if (!WriteAll(standardOutput_.fd, standard)) {
-            throw OutputError(QStringLiteral("не удалось записать стандартный вывод: ") +
-                              SystemErrorText(errno));
-        }
-    }
+        return OutputError(message);
+    };
 
-    // Then every file takes its new contents, or none does: a swap that fails (an immutable or
-    // bind-mounted file, say) puts back those made before it. Ctrl+C waits meanwhile.
+    // Every file takes its new contents, or none does: a swap that fails (an immutable or
+    // bind-mounted file, say) puts back those made before it. Signals wait meanwhile.
     const posix::SignalsHeld held;
-    auto undoAll = [this] {
-        for (auto it = targets_.rbegin(); it != targets_.rend(); ++it) {
-            if (it->kind == Kind::File) {
-                Undo(it->temporary.path, it->finalPath, it->swap);
-            }
+    for (const Output* output : files) {
+        // A folder moved or replaced while the run computed would take the file out of sight.
+        const Target& t = *output->target;
+        struct stat now {};
+        if (::stat(t.folderPath.constData(), &now) != 0 || Identity(now) != Identity(t.folderStat)) {
+            throw OutputError(failed(*output, QStringLiteral("каталог ") + Shown(t.folderPath) +
+                                                  QStringLiteral(" перемещён или заменён, пока программа работала")));
         }
-    };
-    for (Target& t : targets_) {
-        if (t.kind != Kind::File) {
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        Target& t = *files[i]->target;
+        if (!t.old && rename(t, t.temporary.name, t.name, RENAME_NOREPLACE) == 0) {
+            t.swap = Swap::Created;
             continue;
         }
-        const int error = Replace(t.temporary.path, t.finalPath, t.existed, t.swap);
-        if (error != 0) {
-            undoAll();
-            throw fileFailed(t, error);
+        // An old file, or one made meanwhile by another run, is swapped with its replacement.
+        if ((t.old || errno == EEXIST) && rename(t, t.temporary.name, t.name, RENAME_EXCHANGE) == 0) {
+            t.swap = Swap::Exchanged;
+        } else if (CannotSwap(errno)) {
+            t.swap = Swap::Deferred;
+        } else {
+            throw undo(i, errno);
         }
     }
     // A file system that swaps no names (rare: some network and FAT file systems) has its files
     // renamed over last, when nothing else can fail.
-    for (Target& t : targets_) {
-        if (t.kind == Kind::File && t.swap == Swap::Deferred) {
-            if (::rename(t.temporary.path.constData(), t.finalPath.constData()) != 0) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        Target& t = *files[i]->target;
+        if (t.swap == Swap::Deferred) {
+            if (rename(t, t.temporary.name, t.name, 0) != 0) {
                 const int error = errno;
                 t.swap = Swap::None;
-                undoAll();
-                throw fileFailed(t, error);
+                throw undo(i, error);
             }
-            t.swap = t.existed ? Swap::Renamed : Swap::Created;
+            t.swap = t.old ? Swap::Renamed : Swap::Created;
         }
     }
-    for (Target& t : targets_) {
-        if (t.kind != Kind::File) {
-            continue;
+    // The old contents go; the folders keep the new names through a power loss. Neither can
+    // be undone, and what failed is said.
+    QStringList left;
+    for (const Output* output : files) {
+        Target& t = *output->target;
+        if (t.swap != Swap::Exchanged) {
+            t.temporary.name.clear();  // the file's own name now
         }
-        if (t.swap == Swap::Created || t.swap == Swap::Renamed) {
-            t.temporary.path.clear();  // the name is the file's now
+        const QByteArray temporary = t.shownTemporary();
+        if (const int error = posix::Remove(t.temporary)) {
+            left << QStringLiteral("прежнее содержимое ") + QuotedName(output->path.text) +
+                        QStringLiteral(" не удалось удалить из ") + Shown(temporary) +
+                        QStringLiteral(" (") + SystemErrorText(error) + ')';
         }
-        posix::Remove(t.temporary);  // an exchanged one holds the old file
-        t.swap = Swap::None;
+        if (Retried([&] { return ::fsync(t.folder); }) != 0 && errno != EBADF && errno != EINVAL) {
+            left << QStringLiteral("каталог ") + Shown(t.folderPath) +
+                        QStringLiteral(" не удалось записать на диск (") + SystemErrorText(errno) + ')';
+        }
+    }
+    if (!left.isEmpty()) {
+        throw OutputError(QStringLiteral("файлы записаны, но ") + left.join(QStringLiteral("; ")));
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include <windows.h>
 
@@ -16,14 +18,6 @@
 namespace vetrel::lab {
 
 namespace {
-
-QString Quoted(const QString& text) {
-    return QStringLiteral("«") + text + QStringLiteral("»");
-}
-
-QString Shown(const Argument& path) {
-    return QDir::toNativeSeparators(Echoed(path.text));
-}
 
 // A name that Windows takes for a device in any folder and with any extension ("NUL",
 // "nul.csv", "C:\\work\\CON"), or a device path ("\\\\.\\COM3").
@@ -58,170 +52,89 @@ QString LastErrorText() {
     return reason;
 }
 
-// A device opened by its name as given: Qt's files take device names for invalid file names.
-class Device {
-public:
-    explicit Device(const QString& name) {
-        handle_ = ::CreateFileW(reinterpret_cast<const wchar_t*>(name.utf16()), GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    }
-    ~Device() {
-        if (isOpen()) {
-            ::CloseHandle(handle_);
-        }
-    }
-    Device(const Device&) = delete;
-    Device& operator=(const Device&) = delete;
-
-    bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    bool write(const QByteArray& data) {
-        const char* p = data.constData();
-        qsizetype left = data.size();
-        while (left > 0) {
-            DWORD written = 0;
-            const DWORD chunk = DWORD(qMin<qsizetype>(left, 1 << 20));
-            if (!::WriteFile(handle_, p, chunk, &written, nullptr)) {
-                return false;
-            }
-            p += written;
-            left -= written;
-        }
-        return true;
-    }
-
-private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
-};
-
 }  // namespace
 
+// A file through Qt's save file, which discards its temporary unless committed; or a device,
+// opened by its name as given (Qt's files take device names for invalid file names).
 struct Outputs::Target {
-    QString option;
-    Argument path;
-    bool standard = false;
-    QSaveFile* file = nullptr;  // a file, replaced at the commit
-    Device* device = nullptr;   // a device, written directly
-    QByteArray data;
+    std::unique_ptr<QSaveFile> file;
+    HANDLE device = INVALID_HANDLE_VALUE;
+
+    ~Target() {
+        if (device != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(device);
+        }
+    }
 };
 
-Outputs::Outputs(StandardOutput standardOutput) : standardOutput_(standardOutput) {}
-
-Outputs::~Outputs() {
-    discard();
+StandardOutput NoteStartingDescriptors() {
+    return {};
 }
 
-void Outputs::set(int output, QByteArray data) {
-    targets_.at(size_t(output)).data = std::move(data);
-}
-
-void Outputs::discard() {
-    for (Target& t : targets_) {
-        if (t.file != nullptr) {
-            t.file->cancelWriting();
-            delete t.file;
-            t.file = nullptr;
-        }
-        delete t.device;
-        t.device = nullptr;
-    }
-}
-
-int Outputs::declare(const QString& option, const Argument& path) {
-    Target t;
-    t.option = option;
-    t.path = path;
+std::shared_ptr<Outputs::Target> Outputs::open(const Argument& path, QByteArray& identity) const {
     const QFileInfo info(path.text);
-    const bool device = IsDeviceName(path.text);
-    for (const Target& other : targets_) {
-        const bool same = (path.text == QLatin1String("-"))
-                              ? other.standard
-                              : !other.standard && QFileInfo(other.path.text)
-                                                           .absoluteFilePath()
-                                                           .compare(info.absoluteFilePath(),
-                                                                    Qt::CaseInsensitive) == 0;
-        if (same) {
-            throw UsageError(QStringLiteral("один и тот же файл ") + Quoted(Shown(path)) +
-                             QStringLiteral(" указан для ") + other.option + QStringLiteral(" и ") +
-                             option);
+    identity = info.absoluteFilePath().toLower().toUtf8();  // Windows' names know no case
+    auto target = std::make_shared<Target>();
+    if (IsDeviceName(path.text)) {
+        target->device = ::CreateFileW(reinterpret_cast<const wchar_t*>(path.text.utf16()),
+                                       GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (target->device == INVALID_HANDLE_VALUE) {
+            throw OutputError(LastErrorText());
         }
+        return target;
     }
-    const QString fileFailed =
-        QStringLiteral("не удалось записать файл ") + Quoted(Shown(path)) + QStringLiteral(": ");
-    if (path.text == QLatin1String("-")) {
-        expectText();
-        t.standard = true;
-    } else if (device) {
-        t.device = new Device(path.text);
-        if (!t.device->isOpen()) {
-            const QString reason = LastErrorText();
-            delete t.device;
-            throw OutputError(fileFailed + reason);
-        }
-    } else {
-        if (info.isDir()) {
-            throw OutputError(fileFailed + QStringLiteral("это каталог"));
-        }
-        if (!QFileInfo(info.absolutePath()).isDir()) {
-            throw OutputError(fileFailed + QStringLiteral("нет каталога ") +
-                              Quoted(QDir::toNativeSeparators(Echoed(info.absolutePath()))));
-        }
-        t.file = new QSaveFile(path.text);
-        if (!t.file->open(QIODevice::WriteOnly)) {
-            const QString reason = t.file->errorString();
-            delete t.file;
-            throw OutputError(fileFailed + reason);
-        }
+    if (info.isDir()) {
+        throw OutputError(QStringLiteral("это каталог"));
     }
-    targets_.push_back(std::move(t));
-    return int(targets_.size()) - 1;
+    if (!QFileInfo(info.absolutePath()).isDir()) {
+        throw OutputError(QStringLiteral("нет каталога ") + QuotedName(info.absolutePath()));
+    }
+    target->file = std::make_unique<QSaveFile>(path.text);
+    if (!target->file->open(QIODevice::WriteOnly)) {
+        throw OutputError(target->file->errorString());
+    }
+    return target;
 }
 
-bool Outputs::isStandardOutput(int output) const {
-    return targets_.at(size_t(output)).standard;
+bool Outputs::replaces(const Target& target) {
+    return target.file != nullptr;
 }
 
-void Outputs::commit() {
-    auto failed = [](const Target& t, const QString& reason) {
-        return OutputError(QStringLiteral("не удалось записать файл ") + Quoted(Shown(t.path)) +
-                           QStringLiteral(": ") + reason);
-    };
-    for (Target& t : targets_) {
-        if (t.file != nullptr && (t.file->write(t.data) != t.data.size() || !t.file->flush())) {
-            throw failed(t, t.file->errorString());
+void Outputs::write(Target& target, const QByteArray& data) {
+    if (target.file != nullptr) {
+        if (target.file->write(data) != data.size() || !target.file->flush()) {
+            throw OutputError(target.file->errorString());
         }
+        return;
     }
-    for (Target& t : targets_) {
-        if (t.device != nullptr) {
-            if (!t.device->write(t.data)) {
-                throw failed(t, LastErrorText());
-            }
-            delete t.device;
-            t.device = nullptr;
+    const char* p = data.constData();
+    for (qsizetype left = data.size(); left > 0;) {
+        DWORD written = 0;
+        if (!::WriteFile(target.device, p, DWORD(qMin<qsizetype>(left, 1 << 20)), &written,
+                         nullptr)) {
+            throw OutputError(LastErrorText());
         }
+        p += written;
+        left -= written;
     }
-    QByteArray standard;
-    for (const Target& t : targets_) {
-        if (t.standard) {
-            standard += t.data;
-        }
+    ::CloseHandle(std::exchange(target.device, INVALID_HANDLE_VALUE));
+}
+
+void Outputs::writeStandardOutput(const QByteArray& data) const {
+    if (std::fwrite(data.constData(), 1, size_t(data.size()), stdout) != size_t(data.size()) ||
+        std::fflush(stdout) != 0) {
+        throw OutputError(SystemErrorText(errno));
     }
-    standard += printed_;
-    if (!standard.isEmpty()) {
-        if (std::fwrite(standard.constData(), 1, size_t(standard.size()), stdout) !=
-                size_t(standard.size()) ||
-            std::fflush(stdout) != 0) {
-            throw OutputError(QStringLiteral("не удалось записать стандартный вывод: ") +
-                              SystemErrorText(errno));
-        }
-    }
-    for (Target& t : targets_) {
-        if (t.file != nullptr) {
-            if (!t.file->commit()) {
-                throw failed(t, t.file->errorString());
-            }
-            delete t.file;
-            t.file = nullptr;
+}
+
+void Outputs::replaceFiles() {
+    for (Output& output : outputs_) {
+        if (output.target != nullptr && output.target->file != nullptr &&
+            !output.target->file->commit()) {
+            throw OutputError(QStringLiteral("не удалось записать файл ") +
+                              QuotedName(output.path.text) + QStringLiteral(": ") +
+                              output.target->file->errorString());
         }
     }
 }

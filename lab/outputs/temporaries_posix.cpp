@@ -4,7 +4,6 @@
 #include <QRandomGenerator>
 
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 
 #include <dirent.h>
@@ -23,14 +22,34 @@ const char kMark[] = ".vetrel-lab.";
 const char kSuffix[] = ".tmp";
 constexpr int kRandomLength = 6;
 
-// The signals that end a run and after which its temporaries are removed.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// The signals whose default action ends the program without a core dump, after which its
+// temporaries are removed: those a user, a terminal, a timer or a supervisor sends. The faults
+// of the program itself (SIGSEGV, SIGABRT ...) leave theirs to the next run.
+const sigset_t& EndingSignals() {
+    static const sigset_t ending = [] {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2,
+                                 SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGXCPU, SIGPWR}) {
+            sigaddset(&set, signal);
+        }
+#ifdef SIGSTKFLT
+        sigaddset(&set, SIGSTKFLT);
+#endif
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+            sigaddset(&set, signal);
+        }
+        return set;
+    }();
+    return ending;
+}
 
-// The names removed on a signal. A name is copied once, before its entry goes live, and never
-// written again, so the handler reads nothing that changes under it; the copies stay reachable
-// here for the process's life (a run has a handful).
+// The names removed on a signal, each in its folder's descriptor. A name is copied once, before
+// its entry goes live, and never written again, so the handler reads nothing that changes under
+// it; the copies stay reachable here for the process's life (a run has a handful).
 constexpr int kSlots = 64;
 std::atomic<char*> gNames[kSlots];
+std::atomic<int> gFolders[kSlots];
 std::atomic<bool> gLive[kSlots];
 std::atomic<int> gUsed{0};
 
@@ -43,7 +62,7 @@ long ThreadId() {
     return long(::syscall(SYS_gettid));
 }
 
-// Only async-signal-safe calls: unlink, sigaction, raise, the raw system calls.
+// Only async-signal-safe calls: unlinkat, sigaction, raise, the raw system calls.
 void OnEndingSignal(int signal) {
     const int savedErrno = errno;
     const long owner = gOwner.load();
@@ -56,7 +75,7 @@ void OnEndingSignal(int signal) {
     for (int i = 0; i < used; ++i) {
         char* name = gNames[i].load();
         if (gLive[i].load() && name != nullptr) {
-            ::unlink(name);
+            ::unlinkat(gFolders[i].load(), name, 0);
         }
     }
     // The signal's own effect, as if the program had not caught it (it is blocked while this
@@ -73,20 +92,17 @@ void WatchSignals() {
     }
     watching = true;
     gOwner.store(ThreadId());
-    for (const int signal : kEndingSignals) {
+    for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction current {};
-        ::sigaction(signal, nullptr, &current);
         // A signal ignored by whoever started the program (nohup, a background job) stays so.
-        if (current.sa_handler != SIG_DFL) {
+        if (sigismember(&EndingSignals(), signal) != 1 ||
+            ::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) {
             continue;
         }
         gPrevious[signal] = current;
         struct sigaction action {};
         action.sa_handler = &OnEndingSignal;
-        sigemptyset(&action.sa_mask);
-        for (const int other : kEndingSignals) {
-            sigaddset(&action.sa_mask, other);
-        }
+        action.sa_mask = EndingSignals();
         ::sigaction(signal, &action, nullptr);
     }
     // A write beyond the file size limit (ulimit -f) then fails with EFBIG, reported as such,
@@ -98,58 +114,68 @@ void WatchSignals() {
     }
 }
 
-int Register(const QByteArray& path) {
+int Register(int folder, const QByteArray& name) {
     const int slot = gUsed.fetch_add(1);
     if (slot >= kSlots) {
         return -1;
     }
-    gNames[slot].store(::strdup(path.constData()));
+    gNames[slot].store(::strdup(name.constData()));
+    gFolders[slot].store(folder);
     gLive[slot].store(true);
     return slot;
-}
-
-long NameMax(const QByteArray& folder) {
-    const long max = ::pathconf(folder.constData(), _PC_NAME_MAX);
-    return max > 0 ? max : 255;
-}
-
-QByteArray LeftoverPrefix(const QByteArray& name, long nameMax) {
-    const QByteArray some = TemporaryName(name, QByteArray(kRandomLength, 'x'), nameMax);
-    return some.left(some.size() - kRandomLength - qsizetype(sizeof kSuffix - 1));
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Opened, locked, and still the file under its name: a live run holds the lock of its
+// temporaries. Where the file system has no locks (some network ones), a new temporary goes
+// unlocked and no leftover can be told from a live run's. -1 with EEXIST when the name is
+// another's.
+int OpenLocked(int folder, const QByteArray& name, int flags) {
+    const int fd = Retried([&] { return ::openat(folder, name.constData(), flags, 0600); });
+    if (fd < 0) {
+        return -1;
+    }
+    const bool created = (flags & O_CREAT) != 0;
+    const int locked = Retried([&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
+    struct stat opened {};
+    struct stat named {};
+    if ((locked == 0 || (created && errno != EWOULDBLOCK)) && ::fstat(fd, &opened) == 0 &&
+        S_ISREG(opened.st_mode) &&
+        ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(opened, named)) {
+        return fd;
+    }
+    ::close(fd);
+    errno = EEXIST;
+    return -1;
+}
+
 // A temporary of `name` whose lock can be taken belongs to no live run.
-void RemoveLeftovers(const QByteArray& folder, const QByteArray& name, long nameMax) {
-    const QByteArray prefix = LeftoverPrefix(name, nameMax);
-    const qsizetype length = prefix.size() + kRandomLength + qsizetype(sizeof kSuffix - 1);
-    DIR* dir = ::opendir(folder.constData());
+void RemoveLeftovers(int folder, const QByteArray& name, long nameMax) {
+    const QByteArray some = TemporaryName(name, QByteArray(kRandomLength, 'x'), nameMax);
+    const QByteArray prefix = some.left(some.size() - kRandomLength - qsizetype(sizeof kSuffix - 1));
+    const int listed = Retried([&] { return ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
     if (dir == nullptr) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
         return;
     }
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray entryName(entry->d_name);
-        if (entryName.size() != length || !entryName.startsWith(prefix) ||
+        if (entryName.size() != some.size() || !entryName.startsWith(prefix) ||
             !entryName.endsWith(kSuffix)) {
             continue;
         }
-        const QByteArray path = folder + '/' + entryName;
-        const int fd =
-            ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
+        const int fd = OpenLocked(folder, entryName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::unlinkat(folder, entryName.constData(), 0);
+            ::close(fd);
         }
-        struct stat opened {};
-        struct stat named {};
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0 &&
-            SameFile(opened, named)) {
-            ::unlink(path.constData());
-        }
-        ::close(fd);
     }
     ::closedir(dir);
 }
@@ -180,37 +206,29 @@ QByteArray TemporaryName(const QByteArray& name, const QByteArray& random, long 
     return '.' + name.left(keep) + kMark + random + kSuffix;
 }
 
-int CreateTemporary(const QByteArray& folder, const QByteArray& name, Temporary& temporary) {
+int CreateTemporary(int folder, const QByteArray& name, Temporary& temporary) {
     WatchSignals();
-    const long nameMax = NameMax(folder);
+    const long max = ::fpathconf(folder, _PC_NAME_MAX);
+    const long nameMax = max > 0 ? max : 255;
     RemoveLeftovers(folder, name, nameMax);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray path = folder + '/' + TemporaryName(name, RandomCharacters(), nameMax);
+        temporary.folder = folder;
+        temporary.name = TemporaryName(name, RandomCharacters(), nameMax);
         // Named for removal before it exists: a signal at any moment after leaves nothing.
-        temporary.slot = Register(path);
-        const int fd = ::open(path.constData(),
-                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            const int error = errno;
-            Forget(temporary);
-            if (error == EEXIST) {
-                continue;
-            }
+        temporary.slot = Register(folder, temporary.name);
+        // Another run that took it for a leftover in the moment before the lock has removed
+        // it, and the next name is tried.
+        temporary.fd = OpenLocked(folder, temporary.name,
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (temporary.fd >= 0) {
+            return 0;
+        }
+        const int error = errno;
+        Forget(temporary);
+        temporary.name.clear();
+        if (error != EEXIST) {
             return error;
         }
-        // Locked, and still under its name: another run that took it for a leftover in the
-        // moment before the lock has removed it, and the next name is tried.
-        struct stat opened {};
-        struct stat named {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0 ||
-            ::lstat(path.constData(), &named) != 0 || !SameFile(opened, named)) {
-            Forget(temporary);
-            ::close(fd);
-            continue;
-        }
-        temporary.fd = fd;
-        temporary.path = path;
-        return 0;
     }
     return EEXIST;
 }
@@ -222,25 +240,23 @@ void Forget(Temporary& temporary) {
     }
 }
 
-void Remove(Temporary& temporary) {
+int Remove(Temporary& temporary) {
     if (temporary.fd >= 0) {
         ::close(temporary.fd);
         temporary.fd = -1;
     }
-    if (!temporary.path.isEmpty()) {
-        ::unlink(temporary.path.constData());
-        temporary.path.clear();
+    int error = 0;
+    if (!temporary.name.isEmpty() &&
+        Retried([&] { return ::unlinkat(temporary.folder, temporary.name.constData(), 0); }) != 0) {
+        error = errno;
     }
+    temporary.name.clear();
     Forget(temporary);
+    return error;
 }
 
 SignalsHeld::SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : kEndingSignals) {
-        sigaddset(&held, signal);
-    }
-    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    ::pthread_sigmask(SIG_BLOCK, &EndingSignals(), &previous_);
 }
 
 SignalsHeld::~SignalsHeld() {

@@ -77,6 +77,11 @@ QImage MainWindowTest::Screen() const {
     return form_->ui().OscImage->picture().image().convertToFormat(QImage::Format_RGB32);
 }
 
+QString LabProgram() {
+    const QString named = qEnvironmentVariable("VETREL_LAB_EXE");
+    return named.isEmpty() ? QStringLiteral(VETREL_LAB_EXE) : named;
+}
+
 ProgramRun RunLabProgram(const QStringList& arguments, const QString& workingDir,
                          const QStringList& environment) {
     QProcess process;
@@ -89,7 +94,7 @@ ProgramRun RunLabProgram(const QStringList& arguments, const QString& workingDir
     if (!workingDir.isEmpty()) {
         process.setWorkingDirectory(workingDir);
     }
-    process.start(QStringLiteral(VETREL_LAB_EXE), arguments);
+    process.start(LabProgram(), arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
         return {-1, QString(), QStringLiteral("did not finish: ") + process.errorString()};
     }

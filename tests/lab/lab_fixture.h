@@ -51,6 +51,10 @@ private:
     QString previousDir_;
 };
 
+// The program under test: the one that VETREL_LAB_EXE names in the environment (a copy, for a
+// run as another user from a folder that user may enter), else the one built with the tests.
+QString LabProgram();
+
 // What a run of the real vetrel-lab gives.
 struct ProgramRun {
     int status;

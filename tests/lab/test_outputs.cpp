@@ -98,7 +98,7 @@ struct TargetCase {
 ProgramRun RunInShell(const char* script, const QStringList& args, const QString& dir) {
     QProcess shell;
     shell.setWorkingDirectory(dir);
-    shell.start("/bin/sh", QStringList{"-c", script, QStringLiteral(VETREL_LAB_EXE)} + args);
+    shell.start("/bin/sh", QStringList{"-c", script, LabProgram()} + args);
     if (!shell.waitForFinished(60000)) {
         return {-1, QString(), QStringLiteral("did not finish")};
     }
@@ -122,7 +122,7 @@ bool NobodyCanRunHere(const QString& dir) {
     probe.start("/bin/sh", {"-c",
                             R"(exec setpriv --reuid=65534 --regid=65534 --clear-groups )"
                             R"(sh -c 'test -x "$0" && test -w "$1"' "$0" "$1")",
-                            QStringLiteral(VETREL_LAB_EXE), dir});
+                            LabProgram(), dir});
     return probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit &&
            probe.exitCode() == 0;
 }
@@ -479,7 +479,7 @@ TEST_F(OutputTargetsTest, AFileNameThatIsNoUtf8IsUsedAsGiven) {
     shell.start("/bin/sh", {"-c",
                             "exec \"$0\" characteristic --device limiter --csv \"$(printf "
                             "'\\377\\376.csv')\"",
-                            QStringLiteral(VETREL_LAB_EXE)});
+                            LabProgram()});
     ASSERT_TRUE(shell.waitForFinished(60000));
     EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
     const QByteArray written = QFile::encodeName(dir_.path()).append("/\xff\xfe.csv");
@@ -526,7 +526,7 @@ struct StdoutRun {
 StdoutRun RunWithStdoutTo(const QStringList& args, const QString& file) {
     QProcess process;
     process.setStandardOutputFile(file);
-    process.start(QStringLiteral(VETREL_LAB_EXE), args);
+    process.start(LabProgram(), args);
     process.waitForFinished(60000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
 }
@@ -544,7 +544,7 @@ TEST_F(OutputTargetsTest, AStandardOutputThatCannotTakeTheTextIsAFailure) {
         EXPECT_EQ(run.err, full);
     }
     QProcess closed;
-    closed.start("/bin/sh", {"-c", "exec \"$0\" snr >&-", QStringLiteral(VETREL_LAB_EXE)});
+    closed.start("/bin/sh", {"-c", "exec \"$0\" snr >&-", LabProgram()});
     ASSERT_TRUE(closed.waitForFinished(60000));
     EXPECT_EQ(closed.exitCode(), 1);
     EXPECT_EQ(QString::fromUtf8(closed.readAllStandardError()),
@@ -556,7 +556,7 @@ class LongRun {
 public:
     explicit LongRun(const QString& dir) {
         process_.setWorkingDirectory(dir);
-        process_.start(QStringLiteral(VETREL_LAB_EXE),
+        process_.start(LabProgram(),
                        {"scope", "--redraws", "100000", "--output", "s.png"});
     }
     ~LongRun() {
@@ -618,7 +618,7 @@ TEST_F(OutputTargetsTest, AClosedPipeOnTheStandardOutputLeavesNoTemporary) {
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    const QByteArray exe = VETREL_LAB_EXE;
+    const QByteArray exe = QFile::encodeName(LabProgram());
     const QByteArray csv = QFile::encodeName(Path("out.csv"));
     char* const argv[] = {const_cast<char*>(exe.constData()),
                           const_cast<char*>("characteristic"),
@@ -692,7 +692,7 @@ TEST_F(OutputTargetsTest, ANonBlockingStandardOutputIsWaitedFor) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
     posix_spawn_file_actions_addclose(&actions, ends[0]);
-    const QByteArray exe = VETREL_LAB_EXE;
+    const QByteArray exe = QFile::encodeName(LabProgram());
     // Six characteristics of 140 levels each: about 30 kB, several times the pipe.
     char* const argv[] = {const_cast<char*>(exe.constData()),
                           const_cast<char*>("characteristic"),
