@@ -25,11 +25,11 @@
 #include <unistd.h>
 
 #include <functional>
-#include <iostream>
 
 #include "lab/outputs/temporaries_posix.h"
 #include "tests/lab/lab_fixture.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/table_rows.h"
 
 namespace vetrel::lab::testing {
 namespace {
@@ -91,9 +91,14 @@ struct TargetCase {
     // A shell command line that runs the program as "$0" "$@", for redirections and limits;
     // none: the program is started directly.
     const char* shell = nullptr;
-    // Whether the row can be tried here (root, a file system that can do what it needs).
-    std::function<bool(const QString& dir)> available = nullptr;
+    // What the row needs that this run may lack (root, a file system that can do what it
+    // needs, strace); none: it runs everywhere.
+    struct Need {
+        const char* what = nullptr;
+        bool (*can)(const QString& dir) = nullptr;
+    } need = {};
 };
+using vetrel::testing::PrintTo;
 
 ProgramRun RunInShell(const char* script, const QStringList& args, const QString& dir) {
     QProcess shell;
@@ -190,10 +195,88 @@ bool CanLimitMemory(const QString&) {
 #endif
 }
 
+// Sets or clears the append-only attribute (chattr +a); false where the file system has none.
+bool SetAppendOnly(const QString& path, bool on) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool CanMakeAppendOnly(const QString& dir) {
+    const bool can = Root(dir) && SetAppendOnly(dir, true);
+    SetAppendOnly(dir, false);
+    return can;
+}
+
+// strace runs here and may trace its child (it is missing, or ptrace is refused, in some
+// containers): the rows that make system calls fail by strace's fault injection need it.
+bool CanTrace(const QString&) {
+    static const bool can = [] {
+        QProcess probe;
+        probe.start("strace", {"-f", "-o", "/dev/null", "true"});
+        return probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit &&
+               probe.exitCode() == 0;
+    }();
+    return can;
+}
+
+bool CanTraceAsRoot(const QString& dir) {
+    return Root(dir) && CanTrace(dir);
+}
+
+bool CanTraceAsAnOrdinaryUser(const QString& dir) {
+    return !Root(dir) && CanTrace(dir);
+}
+
+// The names in the folder that are vetrel-lab's temporaries of `name`, ending in `suffix`.
+QStringList TemporariesOf(const QString& dir, const QString& name, const char* suffix = "tmp") {
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        "\\." + QRegularExpression::escape(name) + R"(\.vetrel-lab\.[A-Za-z0-9]{6}\.)" + suffix));
+    return Names(dir).filter(pattern);
+}
+
+// A link planted by the user nobody (uid 65534) in `dir`/pub, a sticky world-writable folder
+// owned by `folderOwner`, leading to `target` (relative to pub).
+void PlantLink(const QString& dir, const QString& target, uid_t folderOwner) {
+    ASSERT_TRUE(QDir(dir).mkdir("pub"));
+    const QByteArray pub = QFile::encodeName(dir + "/pub");
+    ASSERT_EQ(::chmod(pub.constData(), 01777), 0);
+    ASSERT_EQ(::chown(pub.constData(), folderOwner, folderOwner), 0);
+    ASSERT_TRUE(QFile::link(target, dir + "/pub/out.csv"));
+    ASSERT_EQ(::lchown(QFile::encodeName(dir + "/pub/out.csv").constData(), 65534, 65534), 0);
+}
+
+bool IsPng(const QByteArray& data) {
+    return data.startsWith("\x89PNG\r\n");
+}
+
 const QByteArray kCsvStart = "\"Уровень генератора, дБ\"";
 
-TEST_F(OutputTargetsTest, EachTargetIsWrittenOrLeftAsItWas) {
-    const bool root = ::geteuid() == 0;
+const TargetCase::Need kNeedRoot = {"root", Root};
+const TargetCase::Need kNeedImmutable = {"root and a file system with chattr +i",
+                                         CanMakeImmutable};
+const TargetCase::Need kNeedAppendOnly = {"root and a file system with chattr +a",
+                                          CanMakeAppendOnly};
+const TargetCase::Need kNeedBindMount = {"root and bind mounts", CanBindMount};
+const TargetCase::Need kNeedShm = {"a writable /dev/shm", HasShm};
+const TargetCase::Need kNeedMemoryLimit = {"a build without sanitizers", CanLimitMemory};
+const TargetCase::Need kNeedNobody = {
+    "root, and a folder and a program that the user nobody may reach", NobodyCanRunHere};
+const TargetCase::Need kNeedTrace = {"strace, allowed to trace its child", CanTrace};
+const TargetCase::Need kNeedTraceAsRoot = {"root and strace", CanTraceAsRoot};
+const TargetCase::Need kNeedTraceAsAnOrdinaryUser = {"an ordinary user and strace",
+                                                     CanTraceAsAnOrdinaryUser};
+
+std::vector<TargetCase> TargetCases() {
     std::vector<TargetCase> cases = {
         {"regular_file_replaced_keeping_its_mode",
          [](const QString& d) { Write(d + "/old.csv", "old", 0640); },
@@ -284,7 +367,7 @@ TEST_F(OutputTargetsTest, EachTargetIsWrittenOrLeftAsItWas) {
              SetImmutable(d + "/b.csv", false);
          },
          nullptr,
-         CanMakeImmutable},
+         kNeedImmutable},
         {"second_output_bind_mounted_puts_the_first_back",
          [](const QString& d) {
              Write(d + "/a.svg", "old");
@@ -306,7 +389,7 @@ TEST_F(OutputTargetsTest, EachTargetIsWrittenOrLeftAsItWas) {
              EXPECT_EQ(Names(d), (QStringList{"a.svg", "b.csv", "o.csv"}));
          },
          nullptr,
-         CanBindMount},
+         kNeedBindMount},
         {"stderr_is_written_where_it_stands",
          [](const QString& d) { Write(d + "/log.txt", "earlier\n"); },
          kCsvAt10 + QStringList{"/dev/stderr"}, 0, nullptr,
@@ -347,7 +430,7 @@ TEST_F(OutputTargetsTest, EachTargetIsWrittenOrLeftAsItWas) {
              EXPECT_TRUE(written.endsWith(kCsvEnd));
              EXPECT_TRUE(S_ISLNK(Stat(d + "/shm.csv").st_mode));
          },
-         nullptr, HasShm},
+         nullptr, kNeedShm},
         {"picture_without_memory_keeps_the_old_file",
          [](const QString& d) { Write(d + "/big.png", "old"); },
          {"characteristic", "--device", "limiter", "--plot", "big.png", "--size", "8000x8000"},
@@ -358,7 +441,7 @@ TEST_F(OutputTargetsTest, EachTargetIsWrittenOrLeftAsItWas) {
              EXPECT_EQ(Names(d), QStringList{"big.png"});
          },
          R"(ulimit -v 300000; exec "$0" "$@")",
-         CanLimitMemory},
+         kNeedMemoryLimit},
         {"link_to_a_missing_file_writes_its_target",
          [](const QString& d) { ASSERT_TRUE(QFile::link("missing.csv", d + "/link.csv")); },
          kCsvAt10 + QStringList{"link.csv"}, 0, nullptr,
@@ -392,13 +475,223 @@ TEST_F(OutputTargetsTest, EachTargetIsWrittenOrLeftAsItWas) {
              EXPECT_EQ(Stat(d + "/r.csv").st_uid, 0u);
              EXPECT_EQ(Names(d), QStringList{"r.csv"});
          },
-         kAsNobody, NobodyCanRunHere},
+         kAsNobody, kNeedNobody},
         {"name_as_long_as_the_file_system_allows", [](const QString&) {},
          kCsvAt10 + QStringList{longName}, 0, nullptr,
          [longName](const QString& d) { EXPECT_EQ(Names(d), QStringList{longName}); }},
         {"cyrillic_name_of_250_bytes", [](const QString&) {}, kCsvAt10 + QStringList{longCyrillic},
          0, nullptr,
          [longCyrillic](const QString& d) { EXPECT_EQ(Names(d), QStringList{longCyrillic}); }},
+        {"closed_stdin_is_refused_as_closed", [](const QString&) {},
+         kCsvAt10 + QStringList{"/dev/stdin"}, 1,
+         "не удалось записать файл «/dev/stdin»: Неверный дескриптор файла",
+         [](const QString& d) { EXPECT_TRUE(Names(d).isEmpty()); }, R"(exec "$0" "$@" <&-)"},
+        // The message goes where standard error went, nowhere; the status says it.
+        {"closed_stderr_is_refused_as_closed", [](const QString&) {},
+         kCsvAt10 + QStringList{"/dev/stderr"}, 1, nullptr,
+         [](const QString& d) { EXPECT_TRUE(Names(d).isEmpty()); }, R"(exec "$0" "$@" 2>&-)"},
+        {"another_users_link_in_a_sticky_folder_is_not_followed",
+         [](const QString& d) {
+             Write(d + "/passwd", "root's");
+             PlantLink(d, "../passwd", 0);
+         },
+         kCsvAt10 + QStringList{"pub/out.csv"}, 1,
+         "не удалось записать файл «pub/out.csv»: это ссылка другого пользователя в общем "
+         "каталоге «pub» (с битом sticky): по таким ссылкам программа не пишет",
+         [](const QString& d) {
+             EXPECT_EQ(Read(d + "/passwd"), "root's");
+             EXPECT_EQ(Stat(d + "/passwd").st_uid, 0u);
+             EXPECT_EQ(Names(d), (QStringList{"passwd", "pub"}));
+             EXPECT_EQ(Names(d + "/pub"), QStringList{"out.csv"});
+         },
+         nullptr, kNeedRoot},
+        {"another_users_dangling_link_in_a_sticky_folder_makes_nothing",
+         [](const QString& d) { PlantLink(d, "../made.csv", 0); },
+         kCsvAt10 + QStringList{"pub/out.csv"}, 1, "это ссылка другого пользователя",
+         [](const QString& d) {
+             EXPECT_EQ(Names(d), QStringList{"pub"});
+             EXPECT_EQ(Names(d + "/pub"), QStringList{"out.csv"});
+         },
+         nullptr, kNeedRoot},
+        {"the_sticky_folder_owners_link_is_followed",
+         [](const QString& d) {
+             Write(d + "/target.csv", "old");
+             PlantLink(d, "../target.csv", 65534);
+         },
+         kCsvAt10 + QStringList{"pub/out.csv"}, 0, nullptr,
+         [](const QString& d) {
+             EXPECT_TRUE(Read(d + "/target.csv").endsWith(kCsvEnd));
+             EXPECT_TRUE(S_ISLNK(Stat(d + "/pub/out.csv").st_mode));
+             EXPECT_EQ(Names(d + "/pub"), QStringList{"out.csv"});
+         },
+         nullptr, kNeedRoot},
+        {"append_only_folder_is_refused_when_named",
+         [](const QString& d) {
+             ASSERT_TRUE(QDir(d).mkdir("box"));
+             Write(d + "/box/old.csv", "old");
+             ASSERT_TRUE(SetAppendOnly(d + "/box", true));
+         },
+         kCsvAt10 + QStringList{"box/old.csv"}, 1,
+         "не удалось записать файл «box/old.csv»: в каталог «box» можно только добавлять файлы "
+         "(chattr +a), заменить в нём файл нельзя",
+         [](const QString& d) {
+             SetAppendOnly(d + "/box", false);
+             EXPECT_EQ(Read(d + "/box/old.csv"), "old");
+             EXPECT_EQ(Names(d + "/box"), QStringList{"old.csv"});
+         },
+         nullptr, kNeedAppendOnly},
+        {"append_only_file_is_refused_when_named",
+         [](const QString& d) {
+             Write(d + "/log.csv", "old");
+             ASSERT_TRUE(SetAppendOnly(d + "/log.csv", true));
+         },
+         kCsvAt10 + QStringList{"log.csv"}, 1,
+         "не удалось записать файл «log.csv»: Операция не позволена",
+         [](const QString& d) {
+             SetAppendOnly(d + "/log.csv", false);
+             EXPECT_EQ(Read(d + "/log.csv"), "old");
+             EXPECT_EQ(Names(d), QStringList{"log.csv"});
+         },
+         nullptr, kNeedAppendOnly},
+        // Faults made by strace: the plot is named first, so the first swap is a.png's.
+        {"failed_undo_keeps_the_old_contents_and_names_them",
+         [](const QString& d) {
+             Write(d + "/a.csv", "old csv");
+             Write(d + "/a.png", "old png");
+         },
+         {"characteristic", "--device", "limiter", "--csv", "a.csv", "--plot", "a.png"}, 1,
+         "не удалось записать файл «a.csv»: Ошибка ввода/вывода; прежний файл «a.png» не удалось "
+         "вернуть (Ошибка ввода/вывода), его содержимое — в «./.a.png.vetrel-lab.",
+         [](const QString& d) {
+             EXPECT_EQ(Read(d + "/a.csv"), "old csv");
+             EXPECT_TRUE(IsPng(Read(d + "/a.png")));
+             const QStringList kept = TemporariesOf(d, "a.png");
+             ASSERT_EQ(kept.size(), 1) << Names(d).join(' ').toStdString();
+             EXPECT_EQ(Read(d + "/" + kept[0]), "old png");
+             EXPECT_EQ(Names(d).size(), 3);
+         },
+         R"(exec strace -f -o /dev/null -e inject=renameat2:error=EIO:when=2+ "$0" "$@")",
+         kNeedTrace},
+        {"old_contents_not_put_back_are_kept_under_a_name_no_run_removes",
+         [](const QString& d) {
+             Write(d + "/a.csv", "old csv");
+             Write(d + "/a.png", "old png");
+         },
+         {"characteristic", "--device", "limiter", "--csv", "a.csv", "--plot", "a.png"}, 1,
+         ".old»",
+         [](const QString& d) {
+             const QStringList kept = TemporariesOf(d, "a.png", "old");
+             ASSERT_EQ(kept.size(), 1) << Names(d).join(' ').toStdString();
+             EXPECT_EQ(Read(d + "/" + kept[0]), "old png");
+             const ProgramRun next = RunLabProgram({"characteristic", "--device", "limiter",
+                                                    "--csv", "a.csv", "--plot", "a.png"}, d);
+             EXPECT_EQ(next.status, 0) << next.err.toStdString();
+             EXPECT_EQ(Names(d), (QStringList{kept[0], "a.csv", "a.png"}));
+             EXPECT_EQ(Read(d + "/" + kept[0]), "old png");
+         },
+         R"(exec strace -f -o /dev/null -e inject=renameat2:error=EIO:when=2..3 "$0" "$@")",
+         kNeedTrace},
+        {"interrupted_calls_are_made_again",
+         [](const QString& d) {
+             Write(d + "/a.csv", "old");
+             Write(d + "/a.png", "old");
+         },
+         {"characteristic", "--device", "limiter", "--csv", "a.csv", "--plot", "a.png"}, 0,
+         nullptr,
+         [](const QString& d) {
+             EXPECT_TRUE(Read(d + "/a.csv").endsWith("20,5,3.5,1.3782\r\n"));
+             EXPECT_TRUE(IsPng(Read(d + "/a.png")));
+             EXPECT_EQ(Names(d), (QStringList{"a.csv", "a.png"}));
+         },
+         R"(exec strace -f -o /dev/null -e inject=fsync,renameat2,fchmod,fchown,flock,unlinkat,write,readlink,readlinkat:error=EINTR:when=1 "$0" "$@" > /dev/null)",
+         kNeedTrace},
+        {"link_changed_between_two_looks_is_looked_at_again",
+         [](const QString& d) {
+             Write(d + "/real.csv", "old");
+             ASSERT_TRUE(QFile::link("real.csv", d + "/link.csv"));
+         },
+         kCsvAt10 + QStringList{"link.csv"}, 0, nullptr,
+         [](const QString& d) {
+             EXPECT_TRUE(Read(d + "/real.csv").endsWith(kCsvEnd));
+             EXPECT_TRUE(S_ISLNK(Stat(d + "/link.csv").st_mode));
+         },
+         // What readlink says of a name that is no link (any more).
+         R"(exec strace -f -o /dev/null -e inject=readlink,readlinkat:error=EINVAL:when=1 "$0" "$@")",
+         kNeedTrace},
+        {"mode_that_cannot_be_set_fails_the_run",
+         [](const QString& d) { Write(d + "/a.csv", "old", 0640); },
+         kCsvAt10 + QStringList{"a.csv"}, 1,
+         "не удалось записать файл «a.csv»: не удалось сохранить права: Ошибка ввода/вывода",
+         [](const QString& d) {
+             EXPECT_EQ(Read(d + "/a.csv"), "old");
+             EXPECT_EQ(Names(d), QStringList{"a.csv"});
+         },
+         R"(exec strace -f -o /dev/null -e inject=fchmod:error=EIO "$0" "$@")", kNeedTrace},
+        {"owner_that_cannot_be_kept_fails_the_run",
+         [](const QString& d) { Write(d + "/a.csv", "old"); },
+         kCsvAt10 + QStringList{"a.csv"}, 1,
+         "не удалось записать файл «a.csv»: не удалось сохранить владельца и группу: Ошибка "
+         "ввода/вывода",
+         [](const QString& d) {
+             EXPECT_EQ(Read(d + "/a.csv"), "old");
+             EXPECT_EQ(Names(d), QStringList{"a.csv"});
+         },
+         R"(exec strace -f -o /dev/null -e inject=fchown:error=EIO "$0" "$@")", kNeedTrace},
+        {"owner_refused_to_root_fails_the_run",
+         [](const QString& d) { Write(d + "/a.csv", "old"); },
+         kCsvAt10 + QStringList{"a.csv"}, 1,
+         "не удалось записать файл «a.csv»: не удалось сохранить владельца и группу: Операция не "
+         "позволена",
+         [](const QString& d) { EXPECT_EQ(Read(d + "/a.csv"), "old"); },
+         R"(exec strace -f -o /dev/null -e inject=fchown:error=EPERM "$0" "$@")", kNeedTraceAsRoot},
+        // As cp -p: a user who may not give the file away keeps it, without the set-id bits.
+        {"owner_refused_to_an_ordinary_user_drops_the_set_id_bits",
+         [](const QString& d) { Write(d + "/tool", "old", 06755); },
+         kCsvAt10 + QStringList{"tool"}, 0, nullptr,
+         [](const QString& d) {
+             EXPECT_TRUE(Read(d + "/tool").endsWith(kCsvEnd));
+             EXPECT_EQ(Stat(d + "/tool").st_mode & 07777, 0755u);
+         },
+         R"(exec strace -f -o /dev/null -e inject=fchown:error=EPERM "$0" "$@")",
+         kNeedTraceAsAnOrdinaryUser},
+        {"old_contents_that_cannot_be_removed_are_named",
+         [](const QString& d) { Write(d + "/a.csv", "old"); },
+         kCsvAt10 + QStringList{"a.csv"}, 1,
+         "vetrel-lab: ошибка: файлы записаны, но прежнее содержимое «a.csv» не удалось удалить из "
+         "«./.a.csv.vetrel-lab.",
+         [](const QString& d) {
+             EXPECT_TRUE(Read(d + "/a.csv").endsWith(kCsvEnd));
+             const QStringList left = TemporariesOf(d, "a.csv");
+             ASSERT_EQ(left.size(), 1) << Names(d).join(' ').toStdString();
+             EXPECT_EQ(Read(d + "/" + left[0]), "old");
+             // The next run that writes the file removes it.
+             EXPECT_EQ(RunLabProgram(kCsvAt10 + QStringList{"a.csv"}, d).status, 0);
+             EXPECT_EQ(Names(d), QStringList{"a.csv"});
+         },
+         R"(exec strace -f -o /dev/null -e inject=unlinkat:error=EIO:when=1 "$0" "$@")",
+         kNeedTrace},
+        {"folder_synced_after_the_new_name",
+         [](const QString&) {},
+         kCsvAt10 + QStringList{"new.csv"}, 0, nullptr,
+         [](const QString& d) {
+             // strace -y shows each descriptor's file: the folder's fsync comes after the rename.
+             const QStringList trace = QString::fromUtf8(Read(d + "/trace.txt")).split('\n');
+             const QString folder = QFileInfo(d).canonicalFilePath();
+             qsizetype renamed = -1;
+             qsizetype synced = -1;
+             for (qsizetype i = 0; i < trace.size(); ++i) {
+                 if (trace[i].contains("renameat2(") && trace[i].contains("new.csv")) {
+                     renamed = i;
+                 }
+                 if (trace[i].contains("fsync(") && trace[i].contains("<" + folder + ">)") &&
+                     trace[i].endsWith("= 0")) {
+                     synced = i;
+                 }
+             }
+             EXPECT_GE(renamed, 0) << trace.join('\n').toStdString();
+             EXPECT_GT(synced, renamed) << trace.join('\n').toStdString();
+         },
+         R"(exec strace -f -y -o trace.txt -e trace=renameat2,fsync "$0" "$@")", kNeedTrace},
         {"set_user_and_group_ids_kept", [](const QString& d) { Write(d + "/tool", "old", 06755); },
          kCsvAt10 + QStringList{"tool"}, 0, nullptr,
          [](const QString& d) {
@@ -407,7 +700,7 @@ TEST_F(OutputTargetsTest, EachTargetIsWrittenOrLeftAsItWas) {
          }},
     };
     cases.insert(cases.end(), faults.begin(), faults.end());
-    if (root) {
+    {
         // Device nodes of the folder's own: a program that renamed a file over them would turn
         // them into regular files.
         cases.push_back({"null_device_written_directly",
@@ -420,7 +713,8 @@ TEST_F(OutputTargetsTest, EachTargetIsWrittenOrLeftAsItWas) {
                          [](const QString& d) {
                              EXPECT_TRUE(S_ISCHR(Stat(d + "/null").st_mode));
                              EXPECT_EQ(Names(d), QStringList{"null"});
-                         }});
+                         },
+                         nullptr, kNeedRoot});
         cases.push_back({"full_device_reports_a_full_disk",
                          [](const QString& d) {
                              ASSERT_EQ(::mknod(QFile::encodeName(d + "/full").constData(),
@@ -432,28 +726,36 @@ TEST_F(OutputTargetsTest, EachTargetIsWrittenOrLeftAsItWas) {
                          [](const QString& d) {
                              EXPECT_TRUE(S_ISCHR(Stat(d + "/full").st_mode));
                              EXPECT_EQ(Names(d), QStringList{"full"});
-                         }});
+                         },
+                         nullptr, kNeedRoot});
     }
-    for (const TargetCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        if (c.available && !c.available(dir.path())) {
-            std::cerr << "row " << c.name << " skipped: needs root or what this system lacks\n";
-            continue;
-        }
-        c.prepare(dir.path());
-        const ProgramRun run = c.shell != nullptr ? RunInShell(c.shell, c.args, dir.path())
-                                                  : RunLabProgram(c.args, dir.path());
-        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
-        if (c.message == nullptr) {
-            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
-        } else {
-            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
-        }
-        c.leftBehind(dir.path());
-    }
+    return cases;
 }
+
+class OutputTargetRows : public OutputTargetsTest,
+                         public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(OutputTargetRows, EachTargetIsWrittenOrLeftAsItWas) {
+    const TargetCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    if (c.need.can != nullptr && !c.need.can(dir.path())) {
+        GTEST_SKIP() << "needs " << c.need.what;
+    }
+    c.prepare(dir.path());
+    const ProgramRun run = c.shell != nullptr ? RunInShell(c.shell, c.args, dir.path())
+                                              : RunLabProgram(c.args, dir.path());
+    EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+    if (c.message == nullptr) {
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    } else {
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+    }
+    c.leftBehind(dir.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputTargetsTest, OutputTargetRows, ::testing::ValuesIn(TargetCases()),
+                         vetrel::testing::RowName());
 
 TEST_F(OutputTargetsTest, AFifoGetsItsBytesAndStaysAFifo) {
     const QByteArray fifo = QFile::encodeName(Path("pipe"));
@@ -571,18 +873,14 @@ private:
     QProcess process_;
 };
 
-const QRegularExpression kTemporary(
-    QRegularExpression::anchoredPattern(R"(\.s\.png\.vetrel-lab\.[A-Za-z0-9]{6}\.tmp)"));
-
-// Waits until the run has made its temporary (it does so before it computes); its name.
-QString WaitForTemporary(const QString& dir) {
+// Waits until the run has made its temporary of `name` (it does so before it computes); its
+// name.
+QString WaitForTemporary(const QString& dir, const QString& name = "s.png") {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 30000) {
-        for (const QString& name : Names(dir)) {
-            if (kTemporary.match(name).hasMatch()) {
-                return name;
-            }
+        if (const QStringList found = TemporariesOf(dir, name); !found.isEmpty()) {
+            return found.first();
         }
         QThread::msleep(2);
     }
@@ -590,7 +888,8 @@ QString WaitForTemporary(const QString& dir) {
 }
 
 TEST_F(OutputTargetsTest, ARunEndedByASignalRemovesItsTemporaries) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (const int signal :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGRTMIN + 2}) {
         SCOPED_TRACE(::strsignal(signal));
         QTemporaryDir dir;
         Write(dir.filePath("s.png"), "old");
@@ -735,6 +1034,61 @@ TEST(TemporaryNameTest, FitsTheFileSystemAndCutsNoCharacter) {
     EXPECT_EQ(temporary, "." + name.left(231) + ".vetrel-lab.AbC123.tmp");
     EXPECT_LE(temporary.size(), 255);
     EXPECT_EQ(QString::fromUtf8(temporary).toUtf8(), temporary);  // valid UTF-8
+}
+
+TEST_F(OutputTargetsTest, ANameOfADescriptorTheCallerDidNotHandIsRefused) {
+    // The caller hands 0, 1 and 2; the numbers after them are the program's own files, the
+    // plot's temporary among them. However the name is spelt, and through a planted link, it is
+    // refused as a shell refuses a descriptor it was not given.
+    ASSERT_TRUE(QFile::link("/dev/fd/4", Path("planted.csv")));
+    for (int fd = 3; fd <= 8; ++fd) {
+        const QString n = QString::number(fd);
+        for (const QString& name : {"/dev/fd/" + n, "/proc/self/fd/" + n, "/dev//fd/" + n,
+                                    "/dev/fd/../fd/" + n, QString("planted.csv")}) {
+            SCOPED_TRACE(name.toStdString());
+            Write(Path("a.png"), "old");
+            const ProgramRun run = RunLabProgram(
+                {"characteristic", "--device", "limiter", "--plot", "a.png", "--csv", name},
+                dir_.path());
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "vetrel-lab: ошибка: не удалось записать файл «" + name +
+                                   "»: Неверный дескриптор файла\n");
+            EXPECT_EQ(Read(Path("a.png")), "old");
+            EXPECT_EQ(Names(dir_.path()), (QStringList{"a.png", "planted.csv"}));
+        }
+    }
+}
+
+TEST_F(OutputTargetsTest, AFolderMovedOrReplacedWhileTheRunComputesKeepsItsFiles) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "moved");
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+        Write(dir.filePath("sub/a.png"), "old");
+        const QByteArray fifo = QFile::encodeName(dir.filePath("pipe"));
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        // The plot's temporary is made, then the run waits at the pipe for its reader.
+        QProcess run;
+        run.setWorkingDirectory(dir.path());
+        run.start(LabProgram(),
+                  {"characteristic", "--device", "limiter", "--plot", "sub/a.png", "--csv", "pipe"});
+        ASSERT_FALSE(WaitForTemporary(dir.filePath("sub"), "a.png").isEmpty());
+        ASSERT_TRUE(QDir(dir.path()).rename("sub", "moved"));
+        if (replaced) {
+            ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+        }
+        const int reader = ::open(fifo.constData(), O_RDONLY);
+        ASSERT_GE(reader, 0);
+        ASSERT_TRUE(run.waitForFinished(60000));
+        ::close(reader);
+        EXPECT_EQ(run.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(run.readAllStandardError()),
+                  "vetrel-lab: ошибка: не удалось записать файл «sub/a.png»: каталог «sub» "
+                  "перемещён или заменён, пока программа работала\n");
+        EXPECT_EQ(Names(dir.filePath("moved")), QStringList{"a.png"});
+        EXPECT_EQ(Read(dir.filePath("moved/a.png")), "old");
+        EXPECT_TRUE(Names(dir.filePath("sub")).isEmpty());
+    }
 }
 
 TEST_F(OutputTargetsTest, DevStdoutIsTheStandardOutput) {
