@@ -615,8 +615,12 @@ std::vector<TargetCase> TargetCases() {
              EXPECT_TRUE(Read(d + "/real.csv").endsWith(kCsvEnd));
              EXPECT_TRUE(S_ISLNK(Stat(d + "/link.csv").st_mode));
          },
-         // What readlink says of a name that is no link (any more).
-         R"(exec strace -f -o /dev/null -e inject=readlink,readlinkat:error=EINVAL:when=1 "$0" "$@")",
+         // What readlink says of a name that is no link (any more), for the program's first
+         // look at the link only; strace's note on the path goes to /dev/null, the program's
+         // messages to the test.
+         R"(exec 3>&2; exec strace -f -o /dev/null -P link.csv )"
+         R"(-e inject=readlink,readlinkat:error=EINVAL:when=1 )"
+         R"(sh -c 'exec "$0" "$@" 2>&3 3>&-' "$0" "$@" 2>/dev/null)",
          kNeedTrace},
         {"mode_that_cannot_be_set_fails_the_run",
          [](const QString& d) { Write(d + "/a.csv", "old", 0640); },
