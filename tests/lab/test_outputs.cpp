@@ -1041,8 +1041,9 @@ TEST(TemporaryNameTest, FitsTheFileSystemAndCutsNoCharacter) {
 }
 
 TEST_F(OutputTargetsTest, ANameOfADescriptorTheCallerDidNotHandIsRefused) {
-    // The caller hands 0, 1 and 2; the numbers after them are the program's own files, the
-    // plot's temporary among them. However the name is spelt, and through a planted link, it is
+    // The caller hands 0, 1 and 2 (the shell closes what the test's own caller may have
+    // handed on); the numbers after them are the program's own files, the plot's temporary
+    // among them. However the name is spelt, and through a planted link, it is
     // refused as a shell refuses a descriptor it was not given.
     ASSERT_TRUE(QFile::link("/dev/fd/4", Path("planted.csv")));
     for (int fd = 3; fd <= 8; ++fd) {
@@ -1051,7 +1052,8 @@ TEST_F(OutputTargetsTest, ANameOfADescriptorTheCallerDidNotHandIsRefused) {
                                     "/dev/fd/../fd/" + n, QString("planted.csv")}) {
             SCOPED_TRACE(name.toStdString());
             Write(Path("a.png"), "old");
-            const ProgramRun run = RunLabProgram(
+            const ProgramRun run = RunInShell(
+                R"(exec "$0" "$@" 3>&- 4>&- 5>&- 6>&- 7>&- 8>&-)",
                 {"characteristic", "--device", "limiter", "--plot", "a.png", "--csv", name},
                 dir_.path());
             EXPECT_EQ(run.status, 1);
