@@ -32,7 +32,9 @@ constexpr QSize kRangePlot(640, 560);
 
 // ---- Characteristics ----
 
-// A characteristic of the answers as the plot takes it.
+// A characteristic of the answers as the plot takes it: the plot reads the generator's level and
+// the output level only (the radio pulse's low phase, which the answers do not hold, is no
+// part of a sine's characteristic).
 Characteristic Curve(const CharacteristicAnswer& a) {
     Characteristic c{a.settings, {}};
     for (const CharacteristicPoint& p : a.points) {
