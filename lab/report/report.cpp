@@ -325,13 +325,13 @@ std::vector<Block> Item33(const Report& r) {
         Settings(ScopeSettingsText(a.pulse, r.pulse)),
         Screen(a.pulse, r.pulse, QStringLiteral("Радиоимпульс")),
         Caption(QStringLiteral("Рис. 3. Радиоимпульс (без регулятора)")),
-        Result(QStringLiteral("Частота заполнения: ") + a.periodsPerDiv.Text() +
+        Result(QStringLiteral("Частота заполнения (рис. 3): ") + a.periodsPerDiv.Text() +
                QStringLiteral(" периода на деление ") +
                platform::FloatToStr(r.pulse.bench.TimePerDiv) + QStringLiteral(" мс: f = ") +
                a.fillFrequency.Text() + QStringLiteral(" Гц (± ") +
                a.fillFrequency.ToleranceText() +
                QStringLiteral(" Гц: периоды считаются по шести делениям до половины)")),
-        Result(QStringLiteral("Длительность импульса: ") + a.durationDivs.Text() +
+        Result(QStringLiteral("Длительность импульса (рис. 3): ") + a.durationDivs.Text() +
                QStringLiteral(" деления: τ = ") + a.duration.Text() +
                QStringLiteral(" мс; период повторения ") + a.repetition.Text() +
                QStringLiteral(" мс (± ") + a.duration.ToleranceText() +
@@ -364,8 +364,8 @@ std::vector<Block> Item33(const Report& r) {
         QStringLiteral(" мс: времена даются с точностью до 0.01 мс, с допуском в шаг вершин и "
                        "столбец экрана.")));
     blocks.push_back(
-        Result(QStringLiteral("Время срабатывания ограничителя: ") + TimeText(a.attack)));
-    blocks.push_back(Result(QStringLiteral("Время восстановления: ") + TimeText(a.recovery)));
+        Result(QStringLiteral("Время срабатывания ограничителя (рис. 4): ") + TimeText(a.attack)));
+    blocks.push_back(Result(QStringLiteral("Время восстановления (рис. 4): ") + TimeText(a.recovery)));
     Append(blocks, TimeBases(a));
     return blocks;
 }

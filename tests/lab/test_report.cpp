@@ -144,8 +144,8 @@ const char* const kAtZero[] = {
     "dc = 10 дБ при Dвх = 40 дБ; Kсж = 40 / 10 = 4",
     "dp = 80 дБ при Dвх = 20 дБ; Kр = 80 / 20 = 4",
     "3.3. Определение временных параметров ограничителя максимальных уровней",
-    "Частота заполнения: 4 периода на деление 0.5 мс: f = 8000 Гц",
-    "Длительность импульса: 2 деления: τ = 1 мс; период повторения 2 мс",
+    "Частота заполнения (рис. 3): 4 периода на деление 0.5 мс: f = 8000 Гц",
+    "Длительность импульса (рис. 3): 2 деления: τ = 1 мс; период повторения 2 мс",
     "3.4. Определение выигрыша при использовании компандерной системы",
     "ψ = 20 lg(0.775 / 0.4358) = 5 дБ",
     "ψк = 20 lg(0.775 / 0.0775) = 20 дБ",
@@ -184,10 +184,10 @@ TEST_F(ReportTest, ThePdfStatesEveryItemsFiguresAndDefinitions) {
     // columns 25 and 115 of 3 / 271 ms (the timing tests derive them), 0.2768 and 0.2731 ms.
     // A student reads them at the sine's peaks, 1 / 16000 s apart: to 0.01 ms, ± 0.0625 + one
     // column 0.0111 + half a digit 0.005 = 0.0786 ms.
-    EXPECT_TRUE(text.contains("Время срабатывания ограничителя: 0.28 ± 0.08 мс (по модели "
+    EXPECT_TRUE(text.contains("Время срабатывания ограничителя (рис. 4): 0.28 ± 0.08 мс (по модели "
                               "0.2768 мс)"))
         << text.toStdString();
-    EXPECT_TRUE(text.contains("Время восстановления: 0.27 ± 0.08 мс (по модели 0.2731 мс)"));
+    EXPECT_TRUE(text.contains("Время восстановления (рис. 4): 0.27 ± 0.08 мс (по модели 0.2731 мс)"));
     // Which time bases serve: 0.25 and 0.5 ms per division; 0.1 gives 0.32 ms on the steady
     // picture (column 144 of 0.6 / 271 ms) instead of 0.27 (column 121).
     for (const char* row :
