@@ -81,7 +81,7 @@ private:
     struct Output {
         QString option;
         Argument path;
-        QByteArray identity;  // what two names of one file share
+        QByteArray identity;             // what two names of one file share
         std::shared_ptr<Target> target;  // none: the standard output
         QByteArray data;
     };

@@ -70,7 +70,9 @@ bool WriteAll(int fd, const QByteArray& data) {
 // The folder part and the name part of a path, as bytes.
 QByteArray Folder(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+    return slash < 0    ? QByteArrayLiteral(".")
+           : slash == 0 ? QByteArrayLiteral("/")
+                        : path.left(slash);
 }
 
 QByteArray Name(const QByteArray& path) {
@@ -88,7 +90,8 @@ std::optional<int> DescriptorNamed(const QByteArray& path) {
     std::error_code error;
     const std::filesystem::path folder =
         std::filesystem::canonical(Folder(path).toStdString(), error);
-    const QByteArray real = error ? path : QByteArray::fromStdString(folder.native()) + '/' + Name(path);
+    const QByteArray real =
+        error ? path : QByteArray::fromStdString(folder.native()) + '/' + Name(path);
     const QByteArray process = "/proc/" + QByteArray::number(qint64(::getpid()));
     const QByteArray prefixes[] = {
         "/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/", process + "/fd/",
@@ -103,7 +106,8 @@ std::optional<int> DescriptorNamed(const QByteArray& path) {
         for (const QByteArray& prefix : prefixes) {
             const QByteArray number = name.mid(prefix.size());
             if (name.startsWith(prefix) && !number.isEmpty() && number.size() <= 9 &&
-                std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                std::all_of(number.begin(), number.end(),
+                            [](char c) { return c >= '0' && c <= '9'; })) {
                 return number.toInt();
             }
         }
@@ -134,7 +138,8 @@ void CheckLinkMayBeFollowed(const QByteArray& link, const struct stat& st) {
     if ((folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
         folder.st_uid != st.st_uid) {
         Fail(QStringLiteral("это ссылка другого пользователя в общем каталоге ") +
-             Shown(Folder(link)) + QStringLiteral(" (с битом sticky): по таким ссылкам программа не пишет"));
+             Shown(Folder(link)) +
+             QStringLiteral(" (с битом sticky): по таким ссылкам программа не пишет"));
     }
 }
 
@@ -204,10 +209,35 @@ bool CannotSwap(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-// Whether the failure of a change of owner or group means only that this user may not give the
-// file away (as cp -p takes it): not root, and refused.
-bool MayNotGiveAway() {
-    return (errno == EPERM || errno == EINVAL) && ::geteuid() != 0;
+// The new contents in `fd` take what the old file had, set after they are written, since the
+// kernel clears the set-user-ID and set-group-ID bits of a file that an unprivileged process
+// writes or gives away: the owner and the group, then the mode (a new file: the umask's). As
+// with cp keeping a file's attributes, a user who may not give files away (not root, refused)
+// keeps the file as their own, and a group they are no member of is not kept either; those
+// bits then go with what was not kept. Any other failure fails the run: the file would not be
+// as it was.
+void KeepOwnerAndMode(int fd, const std::optional<struct stat>& old) {
+    mode_t mode = 0;
+    if (old) {
+        mode = old->st_mode & 07777;
+        for (const auto& [owner, bit] : {std::pair{old->st_uid, S_ISUID}, {uid_t(-1), S_ISGID}}) {
+            if (Retried([&] { return ::fchown(fd, owner, old->st_gid); }) == 0) {
+                break;
+            }
+            if ((errno != EPERM && errno != EINVAL) || ::geteuid() == 0) {
+                Fail(QStringLiteral("не удалось сохранить владельца и группу: ") +
+                     SystemErrorText(errno));
+            }
+            mode &= ~mode_t(bit);
+        }
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (Retried([&] { return ::fchmod(fd, mode); }) != 0) {
+        Fail(QStringLiteral("не удалось сохранить права: ") + SystemErrorText(errno));
+    }
 }
 
 }  // namespace
@@ -234,8 +264,120 @@ struct Outputs::Target {
             ::close(folder);
         }
     }
-    QByteArray shownTemporary() const { return folderPath + '/' + temporary.name; }
+    void holdFolder(const Named& named);
+    int rename(const QByteArray& from, const QByteArray& to, unsigned flags) const {
+        return Retried(
+            [&] { return ::renameat2(folder, from.constData(), folder, to.constData(), flags); });
+    }
+    int swapIn();
+    QString putBack(const QString& shown);
+    QStringList finish(const QString& shown);
+    QString shownTemporary() const { return Shown(folderPath + '/' + temporary.name); }
 };
+
+// The folder is held from the naming on: the temporary lies in it, beside the file, so that the
+// names can be swapped atomically, and its name is removed there even if the folder moves.
+void Outputs::Target::holdFolder(const Named& named) {
+    name = Name(named.path);
+    folderPath = Folder(named.path);
+    if (name.isEmpty() || name == "." || name == "..") {
+        Fail(QStringLiteral("это каталог"));
+    }
+    const char* path = folderPath.constData();
+    folder = Retried([&] { return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (folder < 0 && errno == EACCES) {  // a folder one may enter but not list
+        folder = ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (folder < 0 || ::fstat(folder, &folderStat) != 0) {
+        if (errno == ENOENT) {
+            Fail(named.throughLink ? QStringLiteral("ссылка ведёт в каталог ") + Shown(path) +
+                                         QStringLiteral(", которого нет")
+                                   : QStringLiteral("нет каталога ") + Shown(path));
+        }
+        Fail(errno == ENOTDIR ? Shown(path) + QStringLiteral(" — не каталог")
+                              : SystemErrorText(errno));
+    }
+    if (Flags(folder, ".") & FS_APPEND_FL) {
+        Fail(QStringLiteral("в каталог ") + Shown(path) +
+             QStringLiteral(
+                 " можно только добавлять файлы (chattr +a), заменить в нём файл нельзя"));
+    }
+    if (old && (Flags(folder, name.constData()) & (FS_APPEND_FL | FS_IMMUTABLE_FL))) {
+        FailWith(EPERM);
+    }
+    if (const int error = posix::CreateTemporary(folder, name, temporary)) {
+        Fail(error == EACCES ? QStringLiteral("нет прав на запись в каталог")
+                             : SystemErrorText(error));
+    }
+}
+
+// Gives the file its new contents by swapping names, or leaves it to be renamed over last where
+// the file system swaps none; 0 or the errno of the failure.
+int Outputs::Target::swapIn() {
+    if (!old && rename(temporary.name, name, RENAME_NOREPLACE) == 0) {
+        swap = Swap::Created;
+        return 0;
+    }
+    // An old file, or one made meanwhile by another run, is swapped with its replacement.
+    if ((old || errno == EEXIST) && rename(temporary.name, name, RENAME_EXCHANGE) == 0) {
+        swap = Swap::Exchanged;
+    } else if (CannotSwap(errno)) {
+        swap = Swap::Deferred;
+    } else {
+        return errno;
+    }
+    return 0;
+}
+
+// Puts the old name back; what could not be put back, for the message. An old file's contents
+// that could not take their name again are kept under a name of their own, which no later run
+// removes.
+QString Outputs::Target::putBack(const QString& shown) {
+    const Swap was = std::exchange(swap, Swap::None);
+    if (was == Swap::Exchanged && rename(temporary.name, name, RENAME_EXCHANGE) != 0) {
+        QString note = QStringLiteral("прежний файл ") + shown +
+                       QStringLiteral(" не удалось вернуть (") + SystemErrorText(errno) +
+                       QStringLiteral("), его содержимое — в ");
+        posix::Forget(temporary);
+        QByteArray kept = temporary.name;
+        kept.replace(kept.size() - 4, 4, ".old");
+        if (rename(temporary.name, kept, RENAME_NOREPLACE) == 0) {
+            temporary.name = kept;
+        }
+        note += shownTemporary();
+        temporary.name.clear();  // kept
+        return note;
+    }
+    if (was == Swap::Created && rename(name, temporary.name, RENAME_NOREPLACE) != 0) {
+        temporary.name.clear();  // the file's own name now
+        return QStringLiteral("новый файл ") + shown + QStringLiteral(" не удалось убрать (") +
+               SystemErrorText(errno) + ')';
+    }
+    return was == Swap::Renamed ? QStringLiteral("файл ") + shown + QStringLiteral(" уже заменён")
+                                : QString();
+}
+
+// The old contents go and the folder keeps the new name through a power loss; neither can be
+// undone, and what failed is said.
+QStringList Outputs::Target::finish(const QString& shown) {
+    QStringList failed;
+    if (swap != Swap::Exchanged) {
+        temporary.name.clear();  // the file's own name now
+    }
+    const QString kept = shownTemporary();
+    if (const int error = posix::Remove(temporary)) {
+        failed << QStringLiteral("прежнее содержимое ") + shown +
+                      QStringLiteral(" не удалось удалить из ") + kept + QStringLiteral(" (") +
+                      SystemErrorText(error) + ')';
+    }
+    if (Retried([&] { return ::fsync(folder); }) != 0 && errno != EBADF && errno != EINVAL) {
+        failed << QStringLiteral("каталог ") + Shown(folderPath) +
+                      QStringLiteral(" не удалось записать на диск (") + SystemErrorText(errno) +
+                      ')';
+    }
+    swap = Swap::None;
+    return failed;
+}
 
 StandardOutput NoteStartingDescriptors() {
     StandardOutput started;
@@ -261,52 +403,51 @@ StandardOutput NoteStartingDescriptors() {
 
 std::shared_ptr<Outputs::Target> Outputs::open(const Argument& path, QByteArray& identity) const {
     const Named named = Resolve(path.raw);
-    struct stat own {};
+    struct stat st {};
     if ((named.descriptor && *named.descriptor == standardOutput_.fd) ||
-        (named.file && !standardOutput_.closed && ::fstat(standardOutput_.fd, &own) == 0 &&
-         Identity(*named.file) == Identity(own))) {
+        (named.file && !standardOutput_.closed && ::fstat(standardOutput_.fd, &st) == 0 &&
+         Identity(*named.file) == Identity(st))) {
         return nullptr;
     }
     auto target = std::make_shared<Target>();
     if (named.descriptor) {
         // Only one the caller handed: a number may as well be one of the program's own files.
-        const int fd = *named.descriptor;
-        const int flags = Contains(standardOutput_.handed, fd) ? ::fcntl(fd, F_GETFL) : -1;
-        struct stat st {};
-        if (flags < 0 || ::fstat(fd, &st) != 0) {
+        target->fd = *named.descriptor;
+        const int flags =
+            Contains(standardOutput_.handed, target->fd) ? ::fcntl(target->fd, F_GETFL) : -1;
+        if (flags < 0 || ::fstat(target->fd, &st) != 0) {
             FailWith(EBADF);
         }
         if ((flags & O_ACCMODE) == O_RDONLY) {
-            Fail(QStringLiteral("дескриптор ") + QString::number(fd) +
+            Fail(QStringLiteral("дескриптор ") + QString::number(target->fd) +
                  QStringLiteral(" открыт только для чтения"));
         }
-        target->fd = fd;
         identity = Identity(st);
         return target;
     }
-    if (named.file) {
+    const mode_t type = named.file ? named.file->st_mode & S_IFMT : S_IFREG;
+    if (type == S_IFDIR) {
+        Fail(QStringLiteral("это каталог"));
+    }
+    if (type == S_IFBLK) {
+        Fail(QStringLiteral("это блочное устройство, в него программа не пишет"));
+    }
+    if (type == S_IFCHR || type == S_IFIFO) {
+        // Opened now, as a shell opens it before the command runs: a FIFO waits here for its
+        // reader, before anything is computed.
+        target->fd = Retried(
+            [&] { return ::open(named.path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC); });
+        if (target->fd < 0) {
+            FailWith(errno);
+        }
+        target->opened = true;
         identity = Identity(*named.file);
-        const mode_t type = named.file->st_mode & S_IFMT;
-        if (type == S_IFDIR) {
-            Fail(QStringLiteral("это каталог"));
-        }
-        if (type == S_IFBLK) {
-            Fail(QStringLiteral("это блочное устройство, в него программа не пишет"));
-        }
-        if (type == S_IFCHR || type == S_IFIFO) {
-            // Opened now, as a shell opens it before the command runs: a FIFO waits here for its
-            // reader, before anything is computed.
-            target->fd = Retried(
-                [&] { return ::open(named.path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC); });
-            if (target->fd < 0) {
-                FailWith(errno);
-            }
-            target->opened = true;
-            return target;
-        }
-        if (type != S_IFREG) {
-            Fail(QStringLiteral("это не обычный файл и не устройство"));
-        }
+        return target;
+    }
+    if (type != S_IFREG) {
+        Fail(QStringLiteral("это не обычный файл и не устройство"));
+    }
+    if (named.file) {
         if ((named.file->st_mode & 0222) == 0) {
             Fail(QStringLiteral("файл только для чтения"));
         }
@@ -317,40 +458,9 @@ std::shared_ptr<Outputs::Target> Outputs::open(const Argument& path, QByteArray&
         }
         target->old = named.file;
     }
-    // The folder is held from now on: the temporary lies in it, beside the file, so that the
-    // names can be swapped atomically, and its name is removed there even if the folder moves.
-    target->name = Name(named.path);
-    target->folderPath = Folder(named.path);
-    if (target->name.isEmpty() || target->name == "." || target->name == "..") {
-        Fail(QStringLiteral("это каталог"));
-    }
-    const char* folder = target->folderPath.constData();
-    target->folder = Retried([&] { return ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (target->folder < 0 && errno == EACCES) {  // a folder one may enter but not list
-        target->folder = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    }
-    if (target->folder < 0 || ::fstat(target->folder, &target->folderStat) != 0) {
-        if (errno == ENOENT) {
-            Fail(named.throughLink ? QStringLiteral("ссылка ведёт в каталог ") + Shown(folder) +
-                                         QStringLiteral(", которого нет")
-                                   : QStringLiteral("нет каталога ") + Shown(folder));
-        }
-        Fail(errno == ENOTDIR ? Shown(folder) + QStringLiteral(" — не каталог") : SystemErrorText(errno));
-    }
-    if (!named.file) {
-        identity = Identity(target->folderStat) + '/' + target->name;
-    }
-    if (Flags(target->folder, ".") & FS_APPEND_FL) {
-        Fail(QStringLiteral("в каталог ") + Shown(folder) +
-             QStringLiteral(" можно только добавлять файлы (chattr +a), заменить в нём файл нельзя"));
-    }
-    if (target->old && (Flags(target->folder, target->name.constData()) & (FS_APPEND_FL | FS_IMMUTABLE_FL))) {
-        FailWith(EPERM);
-    }
-    const int error = posix::CreateTemporary(target->folder, target->name, target->temporary);
-    if (error != 0) {
-        Fail(error == EACCES ? QStringLiteral("нет прав на запись в каталог") : SystemErrorText(error));
-    }
+    target->holdFolder(named);
+    identity =
+        named.file ? Identity(*named.file) : Identity(target->folderStat) + '/' + target->name;
     return target;
 }
 
@@ -362,55 +472,20 @@ void Outputs::write(Target& target, const QByteArray& data) {
     if (!replaces(target)) {
         const bool written = WriteAll(target.fd, data);
         const int error = errno;
-        if (target.opened) {
-            target.opened = false;
-            if (::close(target.fd) != 0 && written) {
-                FailWith(errno);
-            }
+        if (std::exchange(target.opened, false) && ::close(target.fd) != 0 && written) {
+            FailWith(errno);
         }
         if (!written) {
             FailWith(error);
         }
         return;
     }
+    // Down to the disk: a full disk shows here.
     const int fd = target.temporary.fd;
     if (!WriteAll(fd, data)) {
         FailWith(errno);
     }
-    // The new file keeps what the old one had, set after the contents are written, since the
-    // kernel clears the set-user-ID and set-group-ID bits of a file that an unprivileged process
-    // writes or gives away: the owner and the group, then the mode. A user who may not give
-    // files away keeps the file as their own, and a group they are no member of is not kept
-    // either; those bits then go with what was not kept. Any other failure fails the run, as
-    // it does cp -p's: the file would not be as it was.
-    mode_t mode = 0;
-    if (target.old) {
-        mode = target.old->st_mode & 07777;
-        const auto chown = [&](uid_t owner) {
-            return Retried([&] { return ::fchown(fd, owner, target.old->st_gid); }) == 0;
-        };
-        const QString ownerFailed = QStringLiteral("не удалось сохранить владельца и группу: ");
-        if (!chown(target.old->st_uid)) {
-            if (!MayNotGiveAway()) {
-                Fail(ownerFailed + SystemErrorText(errno));
-            }
-            mode &= ~mode_t(S_ISUID);
-            if (!chown(uid_t(-1))) {
-                if (!MayNotGiveAway()) {
-                    Fail(ownerFailed + SystemErrorText(errno));
-                }
-                mode &= ~mode_t(S_ISGID);
-            }
-        }
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (Retried([&] { return ::fchmod(fd, mode); }) != 0) {
-        Fail(QStringLiteral("не удалось сохранить права: ") + SystemErrorText(errno));
-    }
-    // Down to the disk: a full disk shows here.
+    KeepOwnerAndMode(fd, target.old);
     if (Retried([&] { return ::fsync(fd); }) != 0) {
         FailWith(errno);
     }
@@ -423,115 +498,55 @@ void Outputs::writeStandardOutput(const QByteArray& data) const {
 }
 
 void Outputs::replaceFiles() {
-    std::vector<Output*> files;
-    for (Output& output : outputs_) {
+    std::vector<std::pair<QString, Target*>> files;  // each with its name, as shown
+    for (const Output& output : outputs_) {
         if (output.target != nullptr && replaces(*output.target)) {
-            files.push_back(&output);
+            files.emplace_back(QuotedName(output.path.text), output.target.get());
         }
     }
-    if (files.empty()) {
-        return;
-    }
-    auto rename = [](const Target& t, const QByteArray& from, const QByteArray& to, unsigned flags) {
-        return Retried([&] {
-            return ::renameat2(t.folder, from.constData(), t.folder, to.constData(), flags);
-        });
-    };
-    auto failed = [](const Output& output, const QString& reason) {
-        return QStringLiteral("не удалось записать файл ") + QuotedName(output.path.text) +
-               QStringLiteral(": ") + reason;
-    };
-    // Puts back, last first, those replaced when the file at `failedAt` failed. What cannot be put
-    // back is named, and an old file's contents that could not take their name again are kept
-    // under a name of their own, which no later run removes.
-    auto undo = [&](size_t failedAt, int error) {
-        QString message = failed(*files[failedAt], SystemErrorText(error));
-        for (size_t i = files.size(); i-- > 0;) {
-            Target& t = *files[i]->target;
-            const Swap swap = std::exchange(t.swap, Swap::None);
-            const QString name = QuotedName(files[i]->path.text);
-            if (swap == Swap::Exchanged &&
-                rename(t, t.temporary.name, t.name, RENAME_EXCHANGE) != 0) {
-                message += QStringLiteral("; прежний файл ") + name +
-                           QStringLiteral(" не удалось вернуть (") + SystemErrorText(errno);
-                posix::Forget(t.temporary);
-                QByteArray kept = t.temporary.name;
-                kept.replace(kept.size() - 4, 4, ".old");
-                if (rename(t, t.temporary.name, kept, RENAME_NOREPLACE) == 0) {
-                    t.temporary.name = kept;
-                }
-                message += QStringLiteral("), его содержимое — в ") + Shown(t.shownTemporary());
-                t.temporary.name.clear();  // kept
-            } else if (swap == Swap::Created &&
-                       rename(t, t.name, t.temporary.name, RENAME_NOREPLACE) != 0) {
-                message += QStringLiteral("; новый файл ") + name +
-                           QStringLiteral(" не удалось убрать (") + SystemErrorText(errno) + ')';
-                t.temporary.name.clear();  // the file's own name now
-            } else if (swap == Swap::Renamed) {
-                message += QStringLiteral("; файл ") + name + QStringLiteral(" уже заменён");
+    auto failed = [&](const QString& file, const QString& reason) {
+        QString message =
+            QStringLiteral("не удалось записать файл ") + file + QStringLiteral(": ") + reason;
+        for (auto it = files.rbegin(); it != files.rend(); ++it) {  // the last put back first
+            if (const QString note = it->second->putBack(it->first); !note.isEmpty()) {
+                message += QStringLiteral("; ") + note;
             }
         }
         return OutputError(message);
     };
-
     // Every file takes its new contents, or none does: a swap that fails (an immutable or
     // bind-mounted file, say) puts back those made before it. Signals wait meanwhile.
     const posix::SignalsHeld held;
-    for (const Output* output : files) {
+    for (const auto& [file, t] : files) {
         // A folder moved or replaced while the run computed would take the file out of sight.
-        const Target& t = *output->target;
         struct stat now {};
-        if (::stat(t.folderPath.constData(), &now) != 0 || Identity(now) != Identity(t.folderStat)) {
-            throw OutputError(failed(*output, QStringLiteral("каталог ") + Shown(t.folderPath) +
-                                                  QStringLiteral(" перемещён или заменён, пока программа работала")));
+        if (::stat(t->folderPath.constData(), &now) != 0 ||
+            Identity(now) != Identity(t->folderStat)) {
+            throw failed(file,
+                         QStringLiteral("каталог ") + Shown(t->folderPath) +
+                             QStringLiteral(" перемещён или заменён, пока программа работала"));
         }
     }
-    for (size_t i = 0; i < files.size(); ++i) {
-        Target& t = *files[i]->target;
-        if (!t.old && rename(t, t.temporary.name, t.name, RENAME_NOREPLACE) == 0) {
-            t.swap = Swap::Created;
-            continue;
-        }
-        // An old file, or one made meanwhile by another run, is swapped with its replacement.
-        if ((t.old || errno == EEXIST) && rename(t, t.temporary.name, t.name, RENAME_EXCHANGE) == 0) {
-            t.swap = Swap::Exchanged;
-        } else if (CannotSwap(errno)) {
-            t.swap = Swap::Deferred;
-        } else {
-            throw undo(i, errno);
+    for (const auto& [file, t] : files) {
+        if (const int error = t->swapIn()) {
+            throw failed(file, SystemErrorText(error));
         }
     }
     // A file system that swaps no names (rare: some network and FAT file systems) has its files
     // renamed over last, when nothing else can fail.
-    for (size_t i = 0; i < files.size(); ++i) {
-        Target& t = *files[i]->target;
-        if (t.swap == Swap::Deferred) {
-            if (rename(t, t.temporary.name, t.name, 0) != 0) {
+    for (const auto& [file, t] : files) {
+        if (t->swap == Swap::Deferred) {
+            if (t->rename(t->temporary.name, t->name, 0) != 0) {
                 const int error = errno;
-                t.swap = Swap::None;
-                throw undo(i, error);
+                t->swap = Swap::None;
+                throw failed(file, SystemErrorText(error));
             }
-            t.swap = t.old ? Swap::Renamed : Swap::Created;
+            t->swap = t->old ? Swap::Renamed : Swap::Created;
         }
     }
-    // The old contents go; the folders keep the new names through a power loss. Neither can
-    // be undone, and what failed is said.
     QStringList left;
-    for (const Output* output : files) {
-        Target& t = *output->target;
-        if (t.swap != Swap::Exchanged) {
-            t.temporary.name.clear();  // the file's own name now
-        }
-        const QByteArray temporary = t.shownTemporary();
-        if (const int error = posix::Remove(t.temporary)) {
-            left << QStringLiteral("прежнее содержимое ") + QuotedName(output->path.text) +
-                        QStringLiteral(" не удалось удалить из ") + Shown(temporary) +
-                        QStringLiteral(" (") + SystemErrorText(error) + ')';
-        }
-        if (Retried([&] { return ::fsync(t.folder); }) != 0 && errno != EBADF && errno != EINVAL) {
-            left << QStringLiteral("каталог ") + Shown(t.folderPath) +
-                        QStringLiteral(" не удалось записать на диск (") + SystemErrorText(errno) + ')';
-        }
+    for (const auto& [file, t] : files) {
+        left += t->finish(file);
     }
     if (!left.isEmpty()) {
         throw OutputError(QStringLiteral("файлы записаны, но ") + left.join(QStringLiteral("; ")));

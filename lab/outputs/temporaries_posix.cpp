@@ -156,8 +156,10 @@ int OpenLocked(int folder, const QByteArray& name, int flags) {
 // A temporary of `name` whose lock can be taken belongs to no live run.
 void RemoveLeftovers(int folder, const QByteArray& name, long nameMax) {
     const QByteArray some = TemporaryName(name, QByteArray(kRandomLength, 'x'), nameMax);
-    const QByteArray prefix = some.left(some.size() - kRandomLength - qsizetype(sizeof kSuffix - 1));
-    const int listed = Retried([&] { return ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    const QByteArray prefix =
+        some.left(some.size() - kRandomLength - qsizetype(sizeof kSuffix - 1));
+    const int listed =
+        Retried([&] { return ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
     if (dir == nullptr) {
         if (listed >= 0) {
@@ -171,7 +173,8 @@ void RemoveLeftovers(int folder, const QByteArray& name, long nameMax) {
             !entryName.endsWith(kSuffix)) {
             continue;
         }
-        const int fd = OpenLocked(folder, entryName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd = OpenLocked(folder, entryName,
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd >= 0) {
             ::unlinkat(folder, entryName.constData(), 0);
             ::close(fd);

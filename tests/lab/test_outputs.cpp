@@ -262,8 +262,7 @@ bool IsPng(const QByteArray& data) {
 const QByteArray kCsvStart = "\"Уровень генератора, дБ\"";
 
 const TargetCase::Need kNeedRoot = {"root", Root};
-const TargetCase::Need kNeedImmutable = {"root and a file system with chattr +i",
-                                         CanMakeImmutable};
+const TargetCase::Need kNeedImmutable = {"root and a file system with chattr +i", CanMakeImmutable};
 const TargetCase::Need kNeedAppendOnly = {"root and a file system with chattr +a",
                                           CanMakeAppendOnly};
 const TargetCase::Need kNeedBindMount = {"root and bind mounts", CanBindMount};
@@ -559,7 +558,8 @@ std::vector<TargetCase> TargetCases() {
              Write(d + "/a.csv", "old csv");
              Write(d + "/a.png", "old png");
          },
-         {"characteristic", "--device", "limiter", "--csv", "a.csv", "--plot", "a.png"}, 1,
+         {"characteristic", "--device", "limiter", "--csv", "a.csv", "--plot", "a.png"},
+         1,
          "не удалось записать файл «a.csv»: Ошибка ввода/вывода; прежний файл «a.png» не удалось "
          "вернуть (Ошибка ввода/вывода), его содержимое — в «./.a.png.vetrel-lab.",
          [](const QString& d) {
@@ -577,14 +577,15 @@ std::vector<TargetCase> TargetCases() {
              Write(d + "/a.csv", "old csv");
              Write(d + "/a.png", "old png");
          },
-         {"characteristic", "--device", "limiter", "--csv", "a.csv", "--plot", "a.png"}, 1,
+         {"characteristic", "--device", "limiter", "--csv", "a.csv", "--plot", "a.png"},
+         1,
          ".old»",
          [](const QString& d) {
              const QStringList kept = TemporariesOf(d, "a.png", "old");
              ASSERT_EQ(kept.size(), 1) << Names(d).join(' ').toStdString();
              EXPECT_EQ(Read(d + "/" + kept[0]), "old png");
-             const ProgramRun next = RunLabProgram({"characteristic", "--device", "limiter",
-                                                    "--csv", "a.csv", "--plot", "a.png"}, d);
+             const ProgramRun next = RunLabProgram(
+                 {"characteristic", "--device", "limiter", "--csv", "a.csv", "--plot", "a.png"}, d);
              EXPECT_EQ(next.status, 0) << next.err.toStdString();
              EXPECT_EQ(Names(d), (QStringList{kept[0], "a.csv", "a.png"}));
              EXPECT_EQ(Read(d + "/" + kept[0]), "old png");
@@ -596,7 +597,8 @@ std::vector<TargetCase> TargetCases() {
              Write(d + "/a.csv", "old");
              Write(d + "/a.png", "old");
          },
-         {"characteristic", "--device", "limiter", "--csv", "a.csv", "--plot", "a.png"}, 0,
+         {"characteristic", "--device", "limiter", "--csv", "a.csv", "--plot", "a.png"},
+         0,
          nullptr,
          [](const QString& d) {
              EXPECT_TRUE(Read(d + "/a.csv").endsWith("20,5,3.5,1.3782\r\n"));
@@ -632,8 +634,7 @@ std::vector<TargetCase> TargetCases() {
          },
          R"(exec strace -f -o /dev/null -e inject=fchmod:error=EIO "$0" "$@")", kNeedTrace},
         {"owner_that_cannot_be_kept_fails_the_run",
-         [](const QString& d) { Write(d + "/a.csv", "old"); },
-         kCsvAt10 + QStringList{"a.csv"}, 1,
+         [](const QString& d) { Write(d + "/a.csv", "old"); }, kCsvAt10 + QStringList{"a.csv"}, 1,
          "не удалось записать файл «a.csv»: не удалось сохранить владельца и группу: Ошибка "
          "ввода/вывода",
          [](const QString& d) {
@@ -642,16 +643,15 @@ std::vector<TargetCase> TargetCases() {
          },
          R"(exec strace -f -o /dev/null -e inject=fchown:error=EIO "$0" "$@")", kNeedTrace},
         {"owner_refused_to_root_fails_the_run",
-         [](const QString& d) { Write(d + "/a.csv", "old"); },
-         kCsvAt10 + QStringList{"a.csv"}, 1,
+         [](const QString& d) { Write(d + "/a.csv", "old"); }, kCsvAt10 + QStringList{"a.csv"}, 1,
          "не удалось записать файл «a.csv»: не удалось сохранить владельца и группу: Операция не "
          "позволена",
          [](const QString& d) { EXPECT_EQ(Read(d + "/a.csv"), "old"); },
          R"(exec strace -f -o /dev/null -e inject=fchown:error=EPERM "$0" "$@")", kNeedTraceAsRoot},
         // As cp -p: a user who may not give the file away keeps it, without the set-id bits.
         {"owner_refused_to_an_ordinary_user_drops_the_set_id_bits",
-         [](const QString& d) { Write(d + "/tool", "old", 06755); },
-         kCsvAt10 + QStringList{"tool"}, 0, nullptr,
+         [](const QString& d) { Write(d + "/tool", "old", 06755); }, kCsvAt10 + QStringList{"tool"},
+         0, nullptr,
          [](const QString& d) {
              EXPECT_TRUE(Read(d + "/tool").endsWith(kCsvEnd));
              EXPECT_EQ(Stat(d + "/tool").st_mode & 07777, 0755u);
@@ -659,8 +659,7 @@ std::vector<TargetCase> TargetCases() {
          R"(exec strace -f -o /dev/null -e inject=fchown:error=EPERM "$0" "$@")",
          kNeedTraceAsAnOrdinaryUser},
         {"old_contents_that_cannot_be_removed_are_named",
-         [](const QString& d) { Write(d + "/a.csv", "old"); },
-         kCsvAt10 + QStringList{"a.csv"}, 1,
+         [](const QString& d) { Write(d + "/a.csv", "old"); }, kCsvAt10 + QStringList{"a.csv"}, 1,
          "vetrel-lab: ошибка: файлы записаны, но прежнее содержимое «a.csv» не удалось удалить из "
          "«./.a.csv.vetrel-lab.",
          [](const QString& d) {
@@ -674,8 +673,7 @@ std::vector<TargetCase> TargetCases() {
          },
          R"(exec strace -f -o /dev/null -e inject=unlinkat:error=EIO:when=1 "$0" "$@")",
          kNeedTrace},
-        {"folder_synced_after_the_new_name",
-         [](const QString&) {},
+        {"folder_synced_after_the_new_name", [](const QString&) {},
          kCsvAt10 + QStringList{"new.csv"}, 0, nullptr,
          [](const QString& d) {
              // strace -y shows each descriptor's file: the folder's fsync comes after the rename.
@@ -862,8 +860,7 @@ class LongRun {
 public:
     explicit LongRun(const QString& dir) {
         process_.setWorkingDirectory(dir);
-        process_.start(LabProgram(),
-                       {"scope", "--redraws", "100000", "--output", "s.png"});
+        process_.start(LabProgram(), {"scope", "--redraws", "100000", "--output", "s.png"});
     }
     ~LongRun() {
         process_.kill();
@@ -1076,8 +1073,8 @@ TEST_F(OutputTargetsTest, AFolderMovedOrReplacedWhileTheRunComputesKeepsItsFiles
         // The plot's temporary is made, then the run waits at the pipe for its reader.
         QProcess run;
         run.setWorkingDirectory(dir.path());
-        run.start(LabProgram(),
-                  {"characteristic", "--device", "limiter", "--plot", "sub/a.png", "--csv", "pipe"});
+        run.start(LabProgram(), {"characteristic", "--device", "limiter", "--plot", "sub/a.png",
+                                 "--csv", "pipe"});
         ASSERT_FALSE(WaitForTemporary(dir.filePath("sub"), "a.png").isEmpty());
         ASSERT_TRUE(QDir(dir.path()).rename("sub", "moved"));
         if (replaced) {
