@@ -115,19 +115,27 @@ bool Root(const QString&) {
     return ::geteuid() == 0;
 }
 
-const char kAsNobody[] = R"(exec setpriv --reuid=65534 --regid=65534 --clear-groups "$0" "$@")";
+// The user nobody runs a copy of the program in a folder of the test's own that nobody may
+// enter, so that a clone in a private folder (root's home) does not keep the row from running.
+const char kAsNobody[] =
+    R"(exec setpriv --reuid=65534 --regid=65534 --clear-groups "$NOBODYS_LAB_EXE" "$@")";
 
-// Root, and the user nobody may run the program and write in the folder (a clone in a private
-// folder, or a private TMPDIR, keeps it out).
+// Root, and the user nobody may run that copy and write in the row's folder (a private TMPDIR
+// keeps nobody out).
 bool NobodyCanRunHere(const QString& dir) {
-    if (!Root(dir) || ::chmod(QFile::encodeName(dir).constData(), 0777) != 0) {
+    static QTemporaryDir copies;
+    const QString copy = copies.filePath("vetrel-lab");
+    if (!Root(dir) || !copies.isValid() || ::chmod(QFile::encodeName(dir).constData(), 0777) != 0 ||
+        ::chmod(QFile::encodeName(copies.path()).constData(), 0755) != 0 ||
+        (!QFileInfo::exists(copy) && !QFile::copy(LabProgram(), copy))) {
         return false;
     }
+    qputenv("NOBODYS_LAB_EXE", QFile::encodeName(copy));
     QProcess probe;
     probe.start("/bin/sh", {"-c",
                             R"(exec setpriv --reuid=65534 --regid=65534 --clear-groups )"
                             R"(sh -c 'test -x "$0" && test -w "$1"' "$0" "$1")",
-                            LabProgram(), dir});
+                            copy, dir});
     return probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit &&
            probe.exitCode() == 0;
 }
@@ -268,8 +276,8 @@ const TargetCase::Need kNeedAppendOnly = {"root and a file system with chattr +a
 const TargetCase::Need kNeedBindMount = {"root and bind mounts", CanBindMount};
 const TargetCase::Need kNeedShm = {"a writable /dev/shm", HasShm};
 const TargetCase::Need kNeedMemoryLimit = {"a build without sanitizers", CanLimitMemory};
-const TargetCase::Need kNeedNobody = {
-    "root, and a folder and a program that the user nobody may reach", NobodyCanRunHere};
+const TargetCase::Need kNeedNobody = {"root, and a temporary folder that the user nobody may enter",
+                                      NobodyCanRunHere};
 const TargetCase::Need kNeedTrace = {"strace, allowed to trace its child", CanTrace};
 const TargetCase::Need kNeedTraceAsRoot = {"root and strace", CanTraceAsRoot};
 const TargetCase::Need kNeedTraceAsAnOrdinaryUser = {"an ordinary user and strace",
