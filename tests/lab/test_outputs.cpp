@@ -615,6 +615,17 @@ std::vector<TargetCase> TargetCases() {
          },
          R"(exec strace -f -o /dev/null -e inject=fsync,renameat2,fchmod,fchown,flock,unlinkat,write,readlink,readlinkat:error=EINTR:when=1 "$0" "$@" > /dev/null)",
          kNeedTrace},
+        // Every other open in the folder interrupted (the temporary's among them): each is made
+        // again.
+        {"interrupted_opens_in_the_folder_are_made_again",
+         [](const QString& d) { Write(d + "/a.csv", "old"); }, kCsvAt10 + QStringList{"a.csv"}, 0,
+         nullptr,
+         [](const QString& d) {
+             EXPECT_TRUE(Read(d + "/a.csv").endsWith(kCsvEnd));
+             EXPECT_EQ(Names(d), QStringList{"a.csv"});
+         },
+         R"(exec strace -f -o /dev/null -P "$PWD" -e inject=openat:error=EINTR:when=1+2 "$0" "$@")",
+         kNeedTrace},
         {"link_changed_between_two_looks_is_looked_at_again",
          [](const QString& d) {
              Write(d + "/real.csv", "old");
