@@ -22,20 +22,26 @@ ScopeShot RunScope(const BenchSettings& settings, int redraws) {
     model::NoiseGenerator noise;
     shot.screen = QImage(kScreenWidth, kScreenHeight, QImage::Format_RGB32);
     platform::TCanvas canvas(&shot.screen);
-    for (int i = 1; i <= redraws; ++i) {
+    // Each redraw paints the whole screen anew, so the pictures before the last are painted over
+    // unseen: those redraws only hand on what the next one reads (the envelope and the noise
+    // generator), which the synthesis alone gives, point for point as the drawing would.
+    for (int i = 1; i < redraws; ++i) {
         ReadPanel(shot.bench, settings);
-        if (i == redraws) {
-            // The points of the last redraw, from copies: the drawing below then sees the
-            // same envelope and noise as these.
-            model::BenchState bench = shot.bench;
-            model::NoiseGenerator draws = noise;
-            model::SynthesizeTrace(bench, draws, kScreenWidth, kScreenHeight,
-                                   [&shot](std::int32_t c, std::int32_t row) {
-                                       shot.points.push_back({c, row});
-                                   });
-        }
-        screen::DrawOscilloscope(canvas, kScreenWidth, kScreenHeight, shot.bench, noise);
+        model::SynthesizeTrace(shot.bench, noise, kScreenWidth, kScreenHeight,
+                               [](std::int32_t, std::int32_t) {});
     }
+    ReadPanel(shot.bench, settings);
+    {
+        // The points of the last redraw, from copies: the drawing below then sees the same
+        // envelope and noise as these.
+        model::BenchState bench = shot.bench;
+        model::NoiseGenerator draws = noise;
+        model::SynthesizeTrace(bench, draws, kScreenWidth, kScreenHeight,
+                               [&shot](std::int32_t c, std::int32_t row) {
+                                   shot.points.push_back({c, row});
+                               });
+    }
+    screen::DrawOscilloscope(canvas, kScreenWidth, kScreenHeight, shot.bench, noise);
     shot.levelReadout = screen::LevelReadout(shot.bench.OutputLevel);
     shot.voltageReadout = screen::VoltageReadout(shot.bench.OutputVoltage);
     return shot;
