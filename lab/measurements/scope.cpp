@@ -65,34 +65,33 @@ QByteArray ScreenPng(const QImage& screen) {
     QImage indexed(width, height, QImage::Format_Indexed8);
     CheckAllocated(rgb, width, height);
     CheckAllocated(indexed, width, height);
-    QList<QRgb> palette;
+    QRgb palette[256];
+    int colours = 0;
     uchar lastIndex = 0;
     bool fits = true;
     for (int y = 0; y < height && fits; ++y) {
         const QRgb* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         uchar* to = indexed.scanLine(y);
         for (int x = 0; x < width; ++x) {
-            if (!palette.isEmpty() && from[x] == palette[lastIndex]) {
+            const QRgb c = from[x];
+            if (colours > 0 && c == palette[lastIndex]) {
                 to[x] = lastIndex;  // most pixels repeat their left neighbour
                 continue;
             }
-            const auto found = std::find(palette.cbegin(), palette.cend(), from[x]);
-            if (found != palette.cend()) {
-                lastIndex = static_cast<uchar>(found - palette.cbegin());
-                to[x] = lastIndex;
-                continue;
+            const QRgb* found = std::find(palette, palette + colours, c);
+            if (found == palette + colours) {
+                if (colours == 256) {
+                    fits = false;
+                    break;
+                }
+                palette[colours++] = c;
             }
-            if (palette.size() == 256) {
-                fits = false;
-                break;
-            }
-            lastIndex = static_cast<uchar>(palette.size());
+            lastIndex = static_cast<uchar>(found - palette);
             to[x] = lastIndex;
-            palette.push_back(from[x]);
         }
     }
     if (fits) {
-        indexed.setColorTable(palette);
+        indexed.setColorTable(QList<QRgb>(palette, palette + colours));
         return EncodePng(indexed, kPngQuality);
     }
     return EncodePng(rgb, kPngQuality);

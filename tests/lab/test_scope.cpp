@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "lab/common/png.h"
 #include "lab/figures/annotated_screen.h"
 #include "lab/measurements/scope.h"
 #include "platform/color.h"
@@ -197,6 +198,57 @@ TEST_F(LabTest, TheFiguresScreenIsTheBenchsScreenAsVectors) {
     }
     EXPECT_GT(dark, kScreenHeight / 4);
     EXPECT_LT(dark, kScreenHeight * 3 / 4);
+}
+
+}  // namespace
+}  // namespace vetrel::lab::testing
+
+namespace vetrel::lab::testing {
+namespace {
+
+// The PNG writer: every form it writes decodes to the pixels it was given, at every level, the
+// same bytes each time, with the picture's density.
+TEST(PngEncoding, DecodesToTheSamePixelsInEveryFormItWrites) {
+    QImage rgb(37, 11, QImage::Format_RGB32);
+    QImage argb(37, 11, QImage::Format_ARGB32);
+    for (int y = 0; y < 11; ++y) {
+        for (int x = 0; x < 37; ++x) {
+            // Runs of one colour and single changes, as the pictures have them.
+            const int v = (x / 5) * 37 + (x * y) % 7;
+            rgb.setPixel(x, y, qRgb(v % 256, (v * 3) % 256, 255 - v % 256));
+            argb.setPixel(x, y, qRgba(v % 256, 40, y * 20, (x * 7) % 256));
+        }
+    }
+    rgb.setDotsPerMeterX(11811);  // 300 dpi
+    rgb.setDotsPerMeterY(11811);
+    QImage opaque(9, 4, QImage::Format_Indexed8);
+    opaque.setColorTable({qRgb(0x36, 0x52, 0x30), qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    QImage translucent(9, 4, QImage::Format_Indexed8);
+    translucent.setColorTable({qRgba(10, 20, 30, 0), qRgba(200, 100, 50, 128), qRgb(1, 2, 3)});
+    for (QImage* indexed : {&opaque, &translucent}) {
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 9; ++x) {
+                indexed->setPixel(x, y, (x + y * y) % 3);
+            }
+        }
+    }
+    const struct {
+        const char* name;
+        const QImage& image;
+    } cases[] = {{"rgb", rgb}, {"argb", argb}, {"palette", opaque}, {"palette_alpha", translucent}};
+    for (const auto& c : cases) {
+        for (const int quality : {-1, 0, 70, 100}) {
+            const QByteArray png = EncodePng(c.image, quality);
+            EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n")) << c.name;
+            EXPECT_EQ(png, EncodePng(c.image, quality)) << c.name << " " << quality;
+            const QImage decoded = QImage::fromData(png, "PNG");
+            ASSERT_FALSE(decoded.isNull()) << c.name << " " << quality;
+            EXPECT_EQ(decoded.convertToFormat(QImage::Format_ARGB32),
+                      c.image.convertToFormat(QImage::Format_ARGB32))
+                << c.name << " " << quality;
+            EXPECT_EQ(decoded.dotsPerMeterX(), c.image.dotsPerMeterX()) << c.name;
+        }
+    }
 }
 
 }  // namespace
