@@ -11,9 +11,15 @@ using TColor = std::uint32_t;
 constexpr TColor RGBColor(unsigned r, unsigned g, unsigned b) {
     return TColor(r & 0xFF) | (TColor(g & 0xFF) << 8) | (TColor(b & 0xFF) << 16);
 }
-constexpr unsigned RedOf(TColor c) { return c & 0xFF; }
-constexpr unsigned GreenOf(TColor c) { return (c >> 8) & 0xFF; }
-constexpr unsigned BlueOf(TColor c) { return (c >> 16) & 0xFF; }
+constexpr unsigned RedOf(TColor c) {
+    return c & 0xFF;
+}
+constexpr unsigned GreenOf(TColor c) {
+    return (c >> 8) & 0xFF;
+}
+constexpr unsigned BlueOf(TColor c) {
+    return (c >> 16) & 0xFF;
+}
 
 // The same colour as a 32-bit pixel of a QImage::Format_RGB32 bitmap (0xFFRRGGBB).
 constexpr std::uint32_t PixelOf(TColor c) {

@@ -38,7 +38,8 @@ std::string SessionDescription() {
                "without -X";
     }
     if (!display.empty() && !wayland.empty()) {
-        return "neither DISPLAY=" + display + " nor WAYLAND_DISPLAY=" + wayland + " could be opened";
+        return "neither DISPLAY=" + display + " nor WAYLAND_DISPLAY=" + wayland +
+               " could be opened";
     }
     return (display.empty() ? "WAYLAND_DISPLAY=" + wayland : "DISPLAY=" + display) +
            " could not be opened";

@@ -1,4 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash
+# cache_root, prefix, key and qt_deb_version are the caller's (below).
+# shellcheck disable=SC2154
 # What tools/windows/build-qt and tools/web/build-qt share, sourced by both: the cache folder of
 # the static Qt builds, one build at a time per key, and Debian's qt6-base source.
 #
@@ -49,7 +52,7 @@ static_qt_reuse_or_lock() {
 # machine's own Debian entry; the system's apt state stays untouched.
 static_qt_fetch_source() { # work folder
   local work="$1"
-  cd "$work"
+  cd "$work" || exit 1
   [ ! -d src ] || return 0
   mkdir -p apt/lists/partial apt/sources.list.d apt/cache/archives/partial
   : > apt/sources.list

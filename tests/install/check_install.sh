@@ -52,7 +52,7 @@ pictures="$prefix/share/vetrel/pictures"
 [ "$(desktop_value "$entry" Path)" = "$pictures" ] || fail "Path= is not $pictures"
 [ "$(desktop_value "$entry" Icon)" = "$app_id" ] || fail "Icon= is not $app_id"
 mapfile -t argv < <(exec_argv "$entry")
-[ "${#argv[@]}" -eq 1 ] && [ "${argv[0]}" = "$prefix/bin/vetrel" ] ||
+{ [ "${#argv[@]}" -eq 1 ] && [ "${argv[0]}" = "$prefix/bin/vetrel" ]; } ||
     fail "Exec= is not the installed program alone: ${argv[*]}"
 
 # The launcher, in a copy of the installation moved elsewhere and reached through a link from
@@ -68,6 +68,7 @@ echo "${XDG_RUNTIME_DIR-unset}" >"$REPORT.runtime"
 STUB
 mkdir "$tmp/links"
 ln -s "$moved/bin/vetrel" "$tmp/links/vetrel"
+# shellcheck disable=SC2016  # the words as given, unexpanded
 given=("two words" "*" '$HOME' "it's" "" "-x" "--" "a
 line")
 (cd /tmp && REPORT="$tmp/report" exec "$tmp/links/vetrel" "${given[@]}") &
@@ -115,7 +116,7 @@ for session in "" "DISPLAY=:4711"; do
     (cd /tmp && exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $session \
         "$prefix/bin/vetrel") >"$tmp/no-display.log" 2>&1 || status=$?
     [ "$status" -eq 1 ] || { cat "$tmp/no-display.log"; fail "${session:-no display}: status $status"; }
-    grep -q "needs a graphical session" "$tmp/no-display.log" && grep -q "vetrel-lab" "$tmp/no-display.log" ||
+    { grep -q "needs a graphical session" "$tmp/no-display.log" && grep -q "vetrel-lab" "$tmp/no-display.log"; } ||
         { cat "$tmp/no-display.log"; fail "${session:-no display}: the message does not say so"; }
     ! grep -qi "reinstall\|core dumped\|aborted" "$tmp/no-display.log" ||
         { cat "$tmp/no-display.log"; fail "${session:-no display}: Qt's abort"; }

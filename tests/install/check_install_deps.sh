@@ -4,6 +4,8 @@
 # apt-cache, sudo, id and sleep, which play a machine's states and record how they are called:
 # what counts as installed, what is installed and how it is announced, the wait for another
 # package manager's lock, the way without sudo, a dry run and a failing apt. Installs nothing.
+# The stand-ins' bodies are scripts of their own, in single quotes: their $ expands when they run.
+# shellcheck disable=SC2016
 set -euo pipefail
 script=$(readlink -f "$1")
 here=$(dirname "$0")
@@ -93,7 +95,8 @@ machine() {
     printf '%s\n' "$@" >"$state/dpkg"
     echo 0 >"$state/locked"
     echo 0 >"$state/install_status"
-    : >"$state/install_tail" >"$state/calls"
+    : >"$state/install_tail"
+    : >"$state/calls"
     # Three packages with what they pull in: 220 MB to fetch, 1,757,814 KiB (1.8 GB) unpacked;
     # one of them an upgrade, which the simulation writes with the old version in brackets.
     printf '%s\n' 'Inst alpha (1.0 Debian:12 [amd64])' 'Inst libalpha [0.9] (1.0 Debian:12 [amd64])' \
@@ -119,7 +122,7 @@ run one two
 grep -q "not finished setting up delta" "$tmp/out" || { show; fail "no note on the unpacked delta"; }
 machine 0 "alpha config-files" "alpha installed" "beta half-configured" "gamma installed"
 run one
-[ "$status" -eq 0 ] && [ "$(calls apt-get)" -eq 0 ] || { show; fail "a half-configured package counted as missing"; }
+{ [ "$status" -eq 0 ] && [ "$(calls apt-get)" -eq 0 ]; } || { show; fail "a half-configured package counted as missing"; }
 
 # As root: what is missing (absent, only its configuration files left, or its unpacking cut
 # short, for every architecture it has), each once, named first, then counted and sized, then installed with a few lines of progress for apt's 2,600.
@@ -133,8 +136,8 @@ grep -q "^apt-get .*DPkg::Lock::Timeout=[1-9][0-9]* .*install -y -q alpha gamma 
     { cat "$state/calls"; fail "apt-get install was not called, waiting for dpkg's lock, on the missing"; }
 [ "$(calls sudo)" -eq 0 ] || fail "root went through sudo"
 [ "$(wc -l <"$tmp/out")" -le 10 ] || { show; fail "more than ten lines of output"; }
-grep -qxF "  packages: downloading 0% 25% 50% 75%" "$tmp/out" &&
-    grep -qxF "  packages: installing 0% 25% 50% 75%" "$tmp/out" || { show; fail "no progress lines"; }
+{ grep -qxF "  packages: downloading 0% 25% 50% 75%" "$tmp/out" &&
+    grep -qxF "  packages: installing 0% 25% 50% 75%" "$tmp/out"; } || { show; fail "no progress lines"; }
 ls "$tmp"/vetrel-install-deps.* >/dev/null 2>&1 && fail "the log of a successful run is left behind"
 
 # Another apt holds the package lists' lock twice: waited for, said once, then done.
@@ -196,5 +199,5 @@ grep -qF "E: Sub-process /usr/bin/dpkg returned an error code (1)" "$tmp/err" ||
 grep -qxF "  error: package7:amd64: installed package7:amd64 package post-installation script subprocess returned error exit status 1" \
     "$tmp/out" || { show; fail "the failing package is not named as it fails"; }
 log=$(sed -n 's/.*(all of them in \(.*\)):$/\1/p' "$tmp/err")
-[ -n "$log" ] && grep -q "Setting up package599" "$log" || { show; fail "apt's output not kept in a log"; }
+{ [ -n "$log" ] && grep -q "Setting up package599" "$log"; } || { show; fail "apt's output not kept in a log"; }
 echo "install-deps: present states, announced installs, lock waits, no-sudo route, apt failures"

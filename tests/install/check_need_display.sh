@@ -25,10 +25,10 @@ for row in "${cases[@]}"; do
     message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $variables bash "$script" 2>&1) ||
         status=$?
     if [ "$expected" = yes ]; then
-        [ "$status" -eq 0 ] && [ -z "$message" ] || fail "${variables:-no display}: status $status: $message"
+        { [ "$status" -eq 0 ] && [ -z "$message" ]; } || fail "${variables:-no display}: status $status: $message"
     else
         [ "$status" -eq 1 ] || fail "${variables:-no display}: status $status"
-        grep -q "needs a graphical session" <<<"$message" && grep -q "vetrel-lab" <<<"$message" ||
+        { grep -q "needs a graphical session" <<<"$message" && grep -q "vetrel-lab" <<<"$message"; } ||
             fail "${variables:-no display}: the message does not say so: $message"
     fi
 done

@@ -118,11 +118,13 @@ deb)
         [ -d "$dir" ] || continue
         for program in "$dir"/*; do
             name=${program##*/}
-            [ -x "$program" ] && [ ! -d "$program" ] && [ ! -e "$trace/$name" ] || continue
+            { [ -x "$program" ] && [ ! -d "$program" ] && [ ! -e "$trace/$name" ]; } || continue
             case "$name" in
                 cc | c++ | gcc* | g++* | cpp* | clang* | *-linux-gnu-g* | ccache) continue ;;
                 *\'* | *[[:space:]]*) continue ;;
             esac
+            # The stand-in's text: its $ expands when it runs.
+            # shellcheck disable=SC2016
             printf '#!/bin/sh\necho %s >>"$VETREL_TRACE"\nexec %s "$@"\n' "'$program'" "'$program'" \
                 >"$trace/$name"
         done
@@ -204,9 +206,9 @@ install)
         status=0
         as_user make -C "$clone" install PREFIX="$tmp/locked/usr" JOBS="$jobs" >"$tmp/locked.log" 2>&1 ||
             status=$?
-        [ "$status" -ne 0 ] && grep -q "not writable" "$tmp/locked.log" &&
+        { [ "$status" -ne 0 ] && grep -q "not writable" "$tmp/locked.log" &&
             grep -qF "make install PREFIX=~/.local" "$tmp/locked.log" &&
-            grep -qF "sudo make install" "$tmp/locked.log" ||
+            grep -qF "sudo make install" "$tmp/locked.log"; } ||
             { cat "$tmp/locked.log"; fail "make install into a folder not writable: status $status"; }
         ! grep -q "Building\|Maybe need administrative" "$tmp/locked.log" ||
             { cat "$tmp/locked.log"; fail "make install built or tried to copy before saying so"; }
@@ -224,7 +226,7 @@ install)
     diff <(expected_files "$app_id") <(installed_files "$prefix") ||
         fail "make install: files differ from the expected list (< expected, > installed)"
     [ ! -e "$clone/build" ] || fail "make install made the build folder of ./run.sh and ./test.sh"
-    [ ! -e "$clone/build-install/tests" ] && [ ! -e "$clone/build-install/bench" ] ||
+    { [ ! -e "$clone/build-install/tests" ] && [ ! -e "$clone/build-install/bench" ]; } ||
         fail "make install configured the tests or the benchmarks"
     grep -q 'ninja: no work to do' "$tmp/make-install.log" ||
         { cat "$tmp/make-install.log"; fail "make install rebuilt what cmake --install had built"; }
@@ -271,8 +273,8 @@ run)
     (cd "$clone" && as_user env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ./run.sh) \
         >"$tmp/no-display.log" 2>&1 || status=$?
     [ "$status" -eq 1 ] || { cat "$tmp/no-display.log"; fail "./run.sh without a display: status $status"; }
-    grep -q "needs a graphical session" "$tmp/no-display.log" &&
-        grep -q "vetrel-lab" "$tmp/no-display.log" ||
+    { grep -q "needs a graphical session" "$tmp/no-display.log" &&
+        grep -q "vetrel-lab" "$tmp/no-display.log"; } ||
         { cat "$tmp/no-display.log"; fail "./run.sh without a display does not say so"; }
     ! grep -Ei 'make(\[[0-9]+\])?: \*\*\*|Aborted|qt\.qpa' "$tmp/no-display.log" ||
         fail "./run.sh without a display reported the above"

@@ -25,7 +25,7 @@ grep -qx 'VETREL_TESTS:BOOL=OFF' "$build/CMakeCache.txt" || fail "the tests were
 status=0
 cmake -S "$source_dir" -B "$build" -DVETREL_TESTS=ON >"$tmp/missing.log" 2>&1 || status=$?
 [ "$status" -ne 0 ] || { cat "$tmp/missing.log"; fail "tests asked for without GoogleTest: configured"; }
-grep -q "GoogleTest is not installed" "$tmp/missing.log" && grep -q "tools/packages/test.txt" "$tmp/missing.log" ||
+{ grep -q "GoogleTest is not installed" "$tmp/missing.log" && grep -q "tools/packages/test.txt" "$tmp/missing.log"; } ||
     { cat "$tmp/missing.log"; fail "the failed configuration does not say what is missing"; }
 
 # make test in that folder, once the frameworks are there (the stand-in for the disabled lookup

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash
 # Helpers shared by the installation checks. Sourced; `fail` ends the check.
 
 fail() {

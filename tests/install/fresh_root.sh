@@ -78,7 +78,7 @@ step "./run.sh without a display"
 status=0
 as_student ./run.sh >/tmp/vetrel-fresh-root-nodisplay.log 2>&1 || status=$?
 cat /tmp/vetrel-fresh-root-nodisplay.log
-[ "$status" -eq 1 ] && grep -q "needs a graphical session" /tmp/vetrel-fresh-root-nodisplay.log ||
+{ [ "$status" -eq 1 ] && grep -q "needs a graphical session" /tmp/vetrel-fresh-root-nodisplay.log; } ||
     { echo "FAIL: ./run.sh without a display (status $status)"; exit 1; }
 
 step "the packages of ./run.sh, as the user through sudo"

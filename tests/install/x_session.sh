@@ -1,4 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash
+# $tmp is the sourcing check's.
+# shellcheck disable=SC2154
 # The program on a private X server, for the installation checks. Sourced after common.sh by a
 # check that has a temporary folder $tmp; its cleanup kills $app_pid and $xvfb_pid when set.
 # start_x_server first, then start_in ... expect_main_window ... stop for each start.

@@ -98,13 +98,14 @@ for f in vetrel.exe vetrel-lab.exe uninstall.exe uninstall.dat LICENSE.txt READM
          genshum_gray.bmp otkl_light.bmp; do
   [ -f "$installed/$f" ] || fail "$f is not installed"
 done
-[ "$(ls "$installed"/*.bmp | wc -l)" -eq 17 ] || fail "not seventeen pictures installed"
+pictures=("$installed"/*.bmp)
+[ "${#pictures[@]}" -eq 17 ] || fail "not seventeen pictures installed"
 # What the zip and the installer carry: the programs, the pictures, the two texts, and Qt's
 # translations in the languages the program is met in.
 expected_files() {
   printf '%s\n' vetrel.exe vetrel-lab.exe LICENSE.txt README.txt \
     translations/qtbase_en.qm translations/qtbase_ru.qm
-  ls "$root"/pictures/*.bmp | xargs -n1 basename | grep -v '^diagram.bmp$'
+  for picture in "$root"/pictures/*.bmp; do basename "$picture"; done | grep -v '^diagram.bmp$'
 }
 expected_files | sort > "$out/expected-files.txt"
 (cd "$installed" && find . -type f ! -name uninstall.exe ! -name uninstall.dat | sed 's|^\./||' | sort) \
@@ -136,7 +137,7 @@ desktop_lnk="$(find -L "$WINEPREFIX/drive_c/users" -path '*Desktop/Vetrel.lnk' |
 [ -n "$desktop_lnk" ] || fail "no desktop shortcut"
 for lnk in "$menu_lnk" "$desktop_lnk"; do
   work_dir="$(screens lnk-dir "$lnk")"
-  [ "${work_dir,,}" = "$(windows_path "$installed")" ] || [ "${work_dir,,}" = "$(windows_path "$installed" | tr 'A-Z' 'a-z')" ] \
+  [ "${work_dir,,}" = "$(windows_path "$installed")" ] || [ "${work_dir,,}" = "$(windows_path "$installed" | tr '[:upper:]' '[:lower:]')" ] \
     || fail "the shortcut starts in $work_dir"
 done
 echo "installed, shortcuts start in the pictures' folder"
@@ -157,6 +158,8 @@ screens compare "$out/linux-start.png" "$linux_top" "$out/windows-start.png" "$w
   || fail "the windows differ at start (see $out)"
 # The radio pulse, then the compressor: pictures lit, dimmed and greyed, a settling trace.
 for target in "$display $win_window $win_top" "$linux_display $linux_window $linux_top"; do
+  # The three words of the target.
+  # shellcheck disable=SC2086
   set -- $target
   click "$1" "$2" "$3" 82 178
   click "$1" "$2" "$3" 252 86
@@ -244,14 +247,14 @@ status=0
 [ "$status" -eq $((740 % 256)) ] || fail "without rights /S /AllUsers ended with $status"
 grep -q "права администратора" "$out/all-users-limited.txt" \
   || fail "without rights /S /AllUsers did not say why: $(cat "$out/all-users-limited.txt")"
-[ ! -e "$all_unix" ] && ! has_key "$all_key" || fail "without rights something was installed"
+{ [ ! -e "$all_unix" ] && ! has_key "$all_key"; } || fail "without rights something was installed"
 "$wine" "$setup" /S /AllUsers || fail "with rights /S /AllUsers failed"
 [ -f "$all_unix/vetrel.exe" ] || fail "vetrel.exe is not installed for all users"
 "$wine" reg query "$all_key" /v InstallMode | grep -q AllUsers || fail "no Apps entry for all users"
 status=0
 "$wine" "$limited" "$all_unix/uninstall.exe" /S "_?=$all_dir" 2>/dev/null || status=$?
 [ "$status" -eq $((740 % 256)) ] || fail "without rights the uninstaller ended with $status"
-[ -f "$all_unix/vetrel.exe" ] && has_key "$all_key" || fail "without rights something was removed"
+{ [ -f "$all_unix/vetrel.exe" ] && has_key "$all_key"; } || fail "without rights something was removed"
 # A quoted _?= while the bench runs: nothing removed, and a status that says so.
 (cd "$all_unix" && DISPLAY=":$display" exec "$wine" vetrel.exe) &
 pids+=($!)
@@ -262,7 +265,7 @@ status=0
 [ "$status" -eq 2 ] || fail "with a quoted _?= over the running bench the uninstaller ended with $status"
 grep -q "vetrel.exe" "$out/uninstall-quoted-running.txt" \
   || fail "with a quoted _?= the uninstaller did not say vetrel.exe runs"
-[ -f "$all_unix/vetrel.exe" ] && [ -f "$all_unix/uninstall.exe" ] && has_key "$all_key" \
+{ [ -f "$all_unix/vetrel.exe" ] && [ -f "$all_unix/uninstall.exe" ] && has_key "$all_key"; } \
   || fail "with a quoted _?= something was removed while the bench ran"
 DISPLAY=":$display" xdotool windowclose "$all_window" 2>/dev/null || true
 "$wine" cmd /c "taskkill /f /im vetrel.exe" >/dev/null 2>&1 || true
