@@ -119,7 +119,7 @@
     progressText.textContent = 'Запуск стенда…';
     const screen = document.getElementById('screen');
     try {
-      await window.createQtAppInstance({
+      const module = await window.createQtAppInstance({
         qtContainerElements: [screen],
         // The program's name, from which the platform takes its title ("vetrel").
         thisProgram: './vetrel',
@@ -146,6 +146,8 @@
                'Обновите страницу, чтобы начать заново.');
         },
       });
+      // The program runs (its main window is up): the page's panels may call into it.
+      window.dispatchEvent(new CustomEvent('vetrel-running', {detail: {module}}));
     } catch (e) {
       if (body.dataset.state !== 'failed') {
         fail('Браузер не смог запустить программу стенда (' + e.message + ').');

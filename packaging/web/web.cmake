@@ -2,6 +2,7 @@
 # The browser edition, built with emscripten against a static Qt for WebAssembly
 # (tools/web/build-qt; `make web`): the bench only, and the site folder that publishes it,
 # ${CMAKE_BINARY_DIR}/site (target web-site).
+include(${CMAKE_CURRENT_LIST_DIR}/notebook.cmake)
 
 # The error report catches the platform's exceptions in every handler; Qt's wasm link turns
 # exception catching off, so every file is compiled with it and the bench is linked with it
@@ -30,6 +31,7 @@ function(vetrel_web_finish)
     # folder before the program starts.
     set_target_properties(vetrel PROPERTIES QT_WASM_EXTRA_EXPORTED_METHODS "FS,callMain")
     target_link_libraries(vetrel PRIVATE "-sDISABLE_EXCEPTION_CATCHING=0")
+    vetrel_web_notebook()
     qt_finalize_target(vetrel)
 
     get_directory_property(pictures DIRECTORY ${PROJECT_SOURCE_DIR}/pictures
@@ -42,7 +44,8 @@ function(vetrel_web_finish)
         ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/index.html
         ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/vetrel-page.js
         ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/vetrel-page.css
-        ${PROJECT_SOURCE_DIR}/pictures/icons/vetrel_64.png)
+        ${PROJECT_SOURCE_DIR}/pictures/icons/vetrel_64.png
+        ${VETREL_NOTEBOOK_PAGE_FILES})
     set(site ${CMAKE_BINARY_DIR}/site)
     add_custom_command(OUTPUT ${site}/.stamp
         COMMAND ${VETREL_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/web/make_site.py
