@@ -33,11 +33,15 @@ void ApplyFontPixelSize(QWidget* widget) {
 void ApplyFontPixelSizes(QWidget* root) {
     // The layouts' fonts as this system has them, before any of them is resolved.
     InstallFontSubstitutes();
-    // The window first, so that the controls which use the window's font inherit its size.
-    ApplyFontPixelSize(root);
-    for (QWidget* child : root->findChildren<QWidget*>()) {
-        ApplyFontPixelSize(child);
+    // The controls first, the window last: a control with a size of its own then has its final
+    // font before the window's size changes, so it is not laid out again in the window's size
+    // on the way (a text control lays out its text at every change of its font, loading the
+    // font at that size). The controls that use the window's font take its size at the end.
+    const QList<QWidget*> children = root->findChildren<QWidget*>();
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        ApplyFontPixelSize(*child);
     }
+    ApplyFontPixelSize(root);
 }
 
 void FitLabelToText(QLabel* label) {
