@@ -235,7 +235,12 @@ std::string VerdictJson(const SheetVerdict& v) {
     Json j;
     j.open('{');
     j.key("status").number(v.status()).key("summary").text(v.summary());
-    j.key("right").number(v.right).key("off").number(v.off).key("notMeasured").number(v.notMeasured);
+    j.key("right")
+        .number(v.right)
+        .key("off")
+        .number(v.off)
+        .key("notMeasured")
+        .number(v.notMeasured);
     j.key("text").text(VerdictText("тетрадь", v));
     ProblemsJson(j, v.problems);
     j.key("sections").open('[');
