@@ -94,7 +94,7 @@ Outputs::Outputs(StandardOutput standardOutput) : standardOutput_(std::move(stan
 Outputs::~Outputs() = default;
 
 int Outputs::declare(const QString& option, const Argument& path) {
-    Output output{option, path, QByteArrayLiteral("stdout"), nullptr, {}};
+    Output output{option, path, {}, nullptr, {}};
     if (path.raw != "-") {
         try {
             output.target = open(path, output.identity);
