@@ -341,10 +341,16 @@ QString Outputs::Target::putBack(const QString& shown) {
         posix::Forget(temporary);
         QByteArray kept = temporary.name;
         kept.replace(kept.size() - 4, 4, ".old");
-        if (rename(temporary.name, kept, RENAME_NOREPLACE) == 0) {
+        const bool renamed = rename(temporary.name, kept, RENAME_NOREPLACE) == 0;
+        if (renamed) {
             temporary.name = kept;
         }
         note += shownTemporary();
+        if (!renamed) {
+            note += QStringLiteral(
+                " (перенесите его: следующий запуск, который пишет этот файл, "
+                "удалит его)");
+        }
         temporary.name.clear();  // kept
         return note;
     }
