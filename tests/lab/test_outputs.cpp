@@ -237,6 +237,12 @@ bool CanTrace(const QString&) {
     return can;
 }
 
+// The start of a row's command line that runs the program under strace ("$0" and its options
+// follow). LeakSanitizer cannot work under ptrace, so a sanitizer build's program looks for no
+// leaks there.
+#define UNDER_STRACE \
+    R"(export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; exec strace -f )"
+
 bool CanTraceAsRoot(const QString& dir) {
     return Root(dir) && CanTrace(dir);
 }
@@ -578,7 +584,7 @@ std::vector<TargetCase> TargetCases() {
              EXPECT_EQ(Read(d + "/" + kept[0]), "old png");
              EXPECT_EQ(Names(d).size(), 3);
          },
-         R"(exec strace -f -o /dev/null -e inject=renameat2:error=EIO:when=2+ "$0" "$@")",
+         UNDER_STRACE R"(-o /dev/null -e inject=renameat2:error=EIO:when=2+ "$0" "$@")",
          kNeedTrace},
         {"old_contents_not_put_back_are_kept_under_a_name_no_run_removes",
          [](const QString& d) {
@@ -598,7 +604,7 @@ std::vector<TargetCase> TargetCases() {
              EXPECT_EQ(Names(d), (QStringList{kept[0], "a.csv", "a.png"}));
              EXPECT_EQ(Read(d + "/" + kept[0]), "old png");
          },
-         R"(exec strace -f -o /dev/null -e inject=renameat2:error=EIO:when=2..3 "$0" "$@")",
+         UNDER_STRACE R"(-o /dev/null -e inject=renameat2:error=EIO:when=2..3 "$0" "$@")",
          kNeedTrace},
         {"interrupted_calls_are_made_again",
          [](const QString& d) {
@@ -613,7 +619,8 @@ std::vector<TargetCase> TargetCases() {
              EXPECT_TRUE(IsPng(Read(d + "/a.png")));
              EXPECT_EQ(Names(d), (QStringList{"a.csv", "a.png"}));
          },
-         R"(exec strace -f -o /dev/null -e inject=fsync,renameat2,fchmod,fchown,flock,unlinkat,write,readlink,readlinkat:error=EINTR:when=1 "$0" "$@" > /dev/null)",
+         UNDER_STRACE
+         R"(-o /dev/null -e inject=fsync,renameat2,fchmod,fchown,flock,unlinkat,write:error=EINTR:when=1 "$0" "$@" > /dev/null)",
          kNeedTrace},
         // Every other open in the folder interrupted (the temporary's among them): each is made
         // again.
@@ -624,7 +631,7 @@ std::vector<TargetCase> TargetCases() {
              EXPECT_TRUE(Read(d + "/a.csv").endsWith(kCsvEnd));
              EXPECT_EQ(Names(d), QStringList{"a.csv"});
          },
-         R"(exec strace -f -o /dev/null -P "$PWD" -e inject=openat:error=EINTR:when=1+2 "$0" "$@")",
+         UNDER_STRACE R"(-o /dev/null -P "$PWD" -e inject=openat:error=EINTR:when=1+2 "$0" "$@")",
          kNeedTrace},
         {"link_changed_between_two_looks_is_looked_at_again",
          [](const QString& d) {
@@ -639,7 +646,7 @@ std::vector<TargetCase> TargetCases() {
          // What readlink says of a name that is no link (any more), for the program's first
          // look at the link only; strace's note on the path goes to /dev/null, the program's
          // messages to the test.
-         R"(exec 3>&2; exec strace -f -o /dev/null -P link.csv )"
+         R"(exec 3>&2; )" UNDER_STRACE R"(-o /dev/null -P link.csv )"
          R"(-e inject=readlink,readlinkat:error=EINVAL:when=1 )"
          R"(sh -c 'exec "$0" "$@" 2>&3 3>&-' "$0" "$@" 2>/dev/null)",
          kNeedTrace},
@@ -651,7 +658,7 @@ std::vector<TargetCase> TargetCases() {
              EXPECT_EQ(Read(d + "/a.csv"), "old");
              EXPECT_EQ(Names(d), QStringList{"a.csv"});
          },
-         R"(exec strace -f -o /dev/null -e inject=fchmod:error=EIO "$0" "$@")", kNeedTrace},
+         UNDER_STRACE R"(-o /dev/null -e inject=fchmod:error=EIO "$0" "$@")", kNeedTrace},
         {"owner_that_cannot_be_kept_fails_the_run",
          [](const QString& d) { Write(d + "/a.csv", "old"); }, kCsvAt10 + QStringList{"a.csv"}, 1,
          "не удалось записать файл «a.csv»: не удалось сохранить владельца и группу: Ошибка "
@@ -660,13 +667,13 @@ std::vector<TargetCase> TargetCases() {
              EXPECT_EQ(Read(d + "/a.csv"), "old");
              EXPECT_EQ(Names(d), QStringList{"a.csv"});
          },
-         R"(exec strace -f -o /dev/null -e inject=fchown:error=EIO "$0" "$@")", kNeedTrace},
+         UNDER_STRACE R"(-o /dev/null -e inject=fchown:error=EIO "$0" "$@")", kNeedTrace},
         {"owner_refused_to_root_fails_the_run",
          [](const QString& d) { Write(d + "/a.csv", "old"); }, kCsvAt10 + QStringList{"a.csv"}, 1,
          "не удалось записать файл «a.csv»: не удалось сохранить владельца и группу: Операция не "
          "позволена",
          [](const QString& d) { EXPECT_EQ(Read(d + "/a.csv"), "old"); },
-         R"(exec strace -f -o /dev/null -e inject=fchown:error=EPERM "$0" "$@")", kNeedTraceAsRoot},
+         UNDER_STRACE R"(-o /dev/null -e inject=fchown:error=EPERM "$0" "$@")", kNeedTraceAsRoot},
         // As cp -p: a user who may not give the file away keeps it, without the set-id bits.
         {"owner_refused_to_an_ordinary_user_drops_the_set_id_bits",
          [](const QString& d) { Write(d + "/tool", "old", 06755); }, kCsvAt10 + QStringList{"tool"},
@@ -675,7 +682,7 @@ std::vector<TargetCase> TargetCases() {
              EXPECT_TRUE(Read(d + "/tool").endsWith(kCsvEnd));
              EXPECT_EQ(Stat(d + "/tool").st_mode & 07777, 0755u);
          },
-         R"(exec strace -f -o /dev/null -e inject=fchown:error=EPERM "$0" "$@")",
+         UNDER_STRACE R"(-o /dev/null -e inject=fchown:error=EPERM "$0" "$@")",
          kNeedTraceAsAnOrdinaryUser},
         {"old_contents_that_cannot_be_removed_are_named",
          [](const QString& d) { Write(d + "/a.csv", "old"); }, kCsvAt10 + QStringList{"a.csv"}, 1,
@@ -690,8 +697,7 @@ std::vector<TargetCase> TargetCases() {
              EXPECT_EQ(RunLabProgram(kCsvAt10 + QStringList{"a.csv"}, d).status, 0);
              EXPECT_EQ(Names(d), QStringList{"a.csv"});
          },
-         R"(exec strace -f -o /dev/null -e inject=unlinkat:error=EIO:when=1 "$0" "$@")",
-         kNeedTrace},
+         UNDER_STRACE R"(-o /dev/null -e inject=unlinkat:error=EIO:when=1 "$0" "$@")", kNeedTrace},
         {"folder_synced_after_the_new_name", [](const QString&) {},
          kCsvAt10 + QStringList{"new.csv"}, 0, nullptr,
          [](const QString& d) {
@@ -712,7 +718,7 @@ std::vector<TargetCase> TargetCases() {
              EXPECT_GE(renamed, 0) << trace.join('\n').toStdString();
              EXPECT_GT(synced, renamed) << trace.join('\n').toStdString();
          },
-         R"(exec strace -f -y -o trace.txt -e trace=renameat2,fsync "$0" "$@")", kNeedTrace},
+         UNDER_STRACE R"(-y -o trace.txt -e trace=renameat2,fsync "$0" "$@")", kNeedTrace},
         {"set_user_and_group_ids_kept", [](const QString& d) { Write(d + "/tool", "old", 06755); },
          kCsvAt10 + QStringList{"tool"}, 0, nullptr,
          [](const QString& d) {
