@@ -55,7 +55,8 @@ CSV — по RFC 4180: поля через запятую, строки окан
 // After the file names' paragraph (file_names_help.h).
 const char* const kMainHelpEnd =
     R"(Коды завершения: 0 — успешно, 1 — не удалось записать файл или стандартный вывод,
-2 — ошибка в командной строке.
+2 — ошибка в командной строке; у check — также 1, когда значение вне допуска, и 2, когда файл
+не лист измерений (vetrel-lab check --help).
 )";
 
 QString MainHelp() {
@@ -141,7 +142,7 @@ int RunLab(const QList<QByteArray>& rawArguments, StandardOutput standardOutput,
             }
             command = name;
             std::vector<OptionSpec> specs = found->options;
-            Options options(command, specs);
+            Options options(command, specs, found->takesFiles);
             if (helpWord) {
                 arguments.removeFirst();
                 if (!arguments.isEmpty()) {
@@ -164,9 +165,11 @@ int RunLab(const QList<QByteArray>& rawArguments, StandardOutput standardOutput,
             if (found->printsText) {
                 outputs.expectText();
             }
-            found->run(options, outputs);
+            const int status = found->runWithStatus != nullptr
+                                   ? found->runWithStatus(options, outputs)
+                                   : (found->run(options, outputs), kExitOk);
             outputs.commit();
-            return kExitOk;
+            return status;
         } catch (const UsageError& e) {
             err << kProgram << QStringLiteral(": ошибка: ") << e.message() << '\n'
                 << HelpHint(command) << '\n';

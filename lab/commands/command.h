@@ -24,6 +24,11 @@ struct Command {
     void (*run)(const Options& options, Outputs& outputs);
     // Its text goes to the standard output, which must then be open before it computes.
     bool printsText = true;
+    // The command takes file names after its options (check FILE...).
+    bool takesFiles = false;
+    // A command whose outcome is a status of its own (check: 1 when a value is off, 2 when a
+    // file is no sheet) runs this instead of `run`; its outputs are committed either way.
+    int (*runWithStatus)(const Options& options, Outputs& outputs) = nullptr;
 };
 
 // A command's options: those that take a value, then the switches that take none.
@@ -38,6 +43,19 @@ const Command& ScopeCommand();
 const Command& TimingCommand();
 const Command& SnrCommand();
 const Command& ReportCommand();
+const Command& SheetCommand();
+const Command& CheckCommand();
+
+// A line of a title block (--group, --student, --date) as given, with its control characters
+// (a tab, a line break, an escape) as spaces and runs of spaces as one; empty when not given.
+QString TitleOption(const Options& options, const QString& name);
+
+// The bytes of a student's sheet named on the command line ("-" is the standard input), at
+// most kLargestSheet of them; empty with `error` set, in Russian, when it cannot be read.
+constexpr qint64 kLargestSheet = 4 * 1024 * 1024;
+QByteArray ReadSheetFile(const Argument& path, QString* error);
+// The message for a file over kLargestSheet.
+QString SheetTooLarge();
 
 // Values that several commands take, parsed with their limits and defaults.
 std::int32_t LevelOption(const Options& options, const QString& name, std::int32_t fallback);

@@ -5,8 +5,8 @@
 
 namespace vetrel::lab {
 
-Options::Options(QString command, std::vector<OptionSpec> specs)
-    : command_(std::move(command)), specs_(std::move(specs)) {}
+Options::Options(QString command, std::vector<OptionSpec> specs, bool takesArguments)
+    : command_(std::move(command)), specs_(std::move(specs)), takesArguments_(takesArguments) {}
 
 const OptionSpec* Options::find(const QString& name) const {
     for (const OptionSpec& spec : specs_) {
@@ -23,6 +23,10 @@ void Options::parse(const QList<Argument>& arguments) {
         const Argument& argument = arguments[i];
         const QString& word = argument.text;
         const bool looksLikeOption = word.size() > 1 && word.startsWith(QLatin1Char('-'));
+        if ((optionsEnded || !looksLikeOption) && takesArguments_) {
+            arguments_.append(argument);
+            continue;
+        }
         if (optionsEnded || !looksLikeOption) {
             throw UsageError(QStringLiteral("лишний аргумент «") + Echoed(word) +
                              QStringLiteral("» команды ") + command_);

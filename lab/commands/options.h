@@ -24,11 +24,12 @@ struct OptionSpec {
 // known to every command; "--" ends the options. A word starting with "-" that is no option of
 // the command is refused as an unknown option (a lone "-" is an argument, the standard output
 // where a file is expected). The commands take no further arguments, so any other word is
-// refused too. An option's value is the next word whatever it looks like: "--csv -" and
+// refused too, unless the command takes files: then such words, and every word after "--",
+// are its arguments. An option's value is the next word whatever it looks like: "--csv -" and
 // "--level -5" work. Every refusal throws UsageError.
 class Options {
 public:
-    Options(QString command, std::vector<OptionSpec> specs);
+    Options(QString command, std::vector<OptionSpec> specs, bool takesArguments = false);
 
     void parse(const QList<Argument>& arguments);
 
@@ -38,6 +39,8 @@ public:
     QString value(const QString& name) const { return values_.value(name).text; }
     // A file name as given, never empty; "-" stands for the standard output.
     Argument path(const QString& name) const;
+    // The words that are no options, in their order (a command that takes files).
+    const QList<Argument>& arguments() const { return arguments_; }
 
 private:
     const OptionSpec* find(const QString& name) const;
@@ -45,6 +48,8 @@ private:
     QString command_;
     std::vector<OptionSpec> specs_;
     QMap<QString, Argument> values_;
+    QList<Argument> arguments_;
+    bool takesArguments_ = false;
     bool help_ = false;
     bool decimalComma_ = false;
 };

@@ -23,9 +23,19 @@ std::vector<OptionSpec> OptionSpecs(std::initializer_list<const char*> withValue
 const std::vector<const Command*>& Commands() {
     static const std::vector<const Command*> kCommands = {
         &CharacteristicCommand(), &ScopeCommand(), &TimingCommand(), &SnrCommand(),
-        &ReportCommand(),
+        &ReportCommand(),         &SheetCommand(), &CheckCommand(),
     };
     return kCommands;
+}
+
+QString TitleOption(const Options& options, const QString& name) {
+    QString line = options.value(name);
+    for (QChar& c : line) {
+        if (c.category() == QChar::Other_Control) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return line.simplified();
 }
 
 std::int32_t LevelOption(const Options& options, const QString& name, std::int32_t fallback) {

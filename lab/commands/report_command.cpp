@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// vetrel-lab report: the exercise's answer key as a handout, PDF or HTML.
+// vetrel-lab report: the exercise's answer key as a handout, PDF or HTML, or with --measured the
+// student's report from a filled sheet.
+#include <utility>
 #include "lab/commands/command.h"
+
+#include "lab/answers/answers.h"
 #include "lab/report/report.h"
+#include "lab/report/student_pages.h"
+#include "lab/student/check.h"
 
 namespace vetrel::lab {
 
@@ -26,34 +32,64 @@ A4; HTML — та же страница с рисунками внутри фа�
   3.4  напряжения шума и сигнала с компандерной системой и без неё, отношения сигнал/шум и
        выигрыш
 
+С --measured — отчёт студента по его заполненному листу измерений (vetrel-lab sheet --csv):
+титульный блок (студент, группа, дата — из листа), итог проверки по модели стенда, его таблицы,
+его точки поверх характеристик модели, отсчёты по экрану, напряжения и найденные величины;
+значения вне допуска отмечены знаком ✗ и перечислены под таблицей с тем, на сколько они
+отличаются (как в vetrel-lab check). Порог — тот, что записан в листе.
+
 Параметры:
   --output ФАЙЛ      файл отчёта (обязателен): .pdf или .html
-  --threshold ДБ     порог регуляторов, от -40 до 40 (по умолчанию 0, как после пуска стенда)
-  --group ТЕКСТ      группа для титульного блока (по умолчанию — строка для заполнения)
-  --student ТЕКСТ    фамилия и имя студента (по умолчанию — строка для заполнения)
+  --measured ФАЙЛ    лист измерений студента (CSV; "-" — стандартный ввод)
+  --threshold ДБ     порог регуляторов, от -40 до 40 (по умолчанию 0, как после пуска стенда);
+                     с --measured не указывается
+  --group ТЕКСТ      группа для титульного блока (по умолчанию — строка для заполнения или
+                     группа из листа)
+  --student ТЕКСТ    фамилия и имя студента (по умолчанию — строка для заполнения или студент
+                     из листа)
 
 Пример:
   vetrel-lab report --output key.pdf --group "РТ-31" --student "Иванов И."
+  vetrel-lab report --measured ivanov.csv --output ivanov.pdf
 )";
 
-// A line of the title block as given, with its control characters (a tab, a line break, an
-// escape) as spaces and runs of spaces as one.
-QString TitleLine(const QString& text) {
-    QString line = text;
-    for (QChar& c : line) {
-        if (c.category() == QChar::Other_Control) {
-            c = QLatin1Char(' ');
+// The student's report from the sheet named by --measured into the declared output `file`.
+void RunMeasured(const Options& options, Outputs& outputs, int file, bool html) {
+    const QString measured = QStringLiteral("--measured");
+    const Argument path = options.path(measured);
+    const QString name = QStringLiteral("лист ") + measured + QStringLiteral(" «") +
+                         Echoed(path.text) + QStringLiteral("»");
+    QString error;
+    const QByteArray bytes = ReadSheetFile(path, &error);
+    if (!error.isEmpty()) {
+        throw UsageError(name + QStringLiteral(": ") + error);
+    }
+    const student::SheetReading reading = student::ReadSheet(bytes.toStdString());
+    if (!reading.problems.empty()) {
+        const student::SheetVerdict broken = student::CheckSheet(reading, Answers{});
+        throw UsageError(name + QStringLiteral(": ") + QString::fromStdString(broken.summary()) +
+                         QStringLiteral("; все замечания: vetrel-lab check"));
+    }
+    student::Sheet sheet = reading.sheet;
+    for (const auto& [option, field] :
+         {std::pair{"--student", &sheet.student}, std::pair{"--group", &sheet.group}}) {
+        const QString given = TitleOption(options, QLatin1String(option));
+        if (!given.isEmpty()) {
+            *field = given.toStdString();
         }
     }
-    return line.simplified();
+    const Answers answers = ComputeAnswers(sheet.threshold);
+    const student::SheetVerdict verdict = student::CheckSheet(sheet, answers);
+    outputs.set(file, html ? StudentReportHtml(sheet, verdict, answers)
+                           : StudentReportPdf(sheet, verdict, answers));
 }
 
 void Run(const Options& options, Outputs& outputs) {
     const QString output = QStringLiteral("--output");
     ReportSettings settings;
     settings.threshold = ThresholdOption(options);
-    settings.group = TitleLine(options.value(QStringLiteral("--group")));
-    settings.student = TitleLine(options.value(QStringLiteral("--student")));
+    settings.group = TitleOption(options, QStringLiteral("--group"));
+    settings.student = TitleOption(options, QStringLiteral("--student"));
     if (!options.has(output)) {
         throw UsageError(QStringLiteral("укажите файл отчёта: --output ФАЙЛ.pdf или ФАЙЛ.html"));
     }
@@ -66,7 +102,15 @@ void Run(const Options& options, Outputs& outputs) {
                          QStringLiteral("»: формат выбирается по имени файла, оно должно "
                                         "оканчиваться на .pdf или .html"));
     }
+    if (options.has(QStringLiteral("--measured")) && options.has(QStringLiteral("--threshold"))) {
+        throw UsageError(QStringLiteral(
+            "с --measured порог берётся из листа измерений; --threshold не указывается"));
+    }
     const int file = outputs.declare(output, path);
+    if (options.has(QStringLiteral("--measured"))) {
+        RunMeasured(options, outputs, file, html);
+        return;
+    }
     const Report report = BuildReport(settings);
     outputs.set(file, html ? ReportHtml(report) : ReportPdf(report));
 }
@@ -75,7 +119,8 @@ void Run(const Options& options, Outputs& outputs) {
 
 const Command& ReportCommand() {
     static const Command kCommand = {
-        "report", kSummary, kHelp, OptionSpecs({"--output", "--threshold", "--group", "--student"}),
+        "report", kSummary,
+        kHelp,    OptionSpecs({"--output", "--measured", "--threshold", "--group", "--student"}),
         &Run,     false};
     return kCommand;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <set>
 
 #include "platform/number_text.h"
@@ -103,11 +104,38 @@ struct Frame {
     }
 };
 
+// A legend's sample: a line, or a measured point's mark.
+enum class Sample { Line, Ring, Cross };
+
 struct LegendEntry {
     QColor color;
     Stroke stroke;
     QString label;
+    Sample sample = Sample::Line;
 };
+
+const QColor kMeasured(0, 0, 0);
+const QColor kMeasuredOff(210, 0, 0);
+// How far outside the curves' ranges a measured point may widen the frame, dB.
+constexpr double kMeasuredReach = 10;
+
+// A circle's outline, open inside, so that the curve under it shows through.
+void Ring(Painter& painter, QPointF centre, const QColor& color) {
+    constexpr int kSides = 24;
+    constexpr double kRadius = 4.5;
+    QVector<QPointF> outline;
+    for (int i = 0; i <= kSides; ++i) {
+        const double a = 2 * std::numbers::pi * i / kSides;
+        outline.push_back(centre + QPointF(kRadius * std::cos(a), kRadius * std::sin(a)));
+    }
+    painter.Polyline(outline, color, 1.5);
+}
+
+void Cross(Painter& painter, QPointF centre, const QColor& color) {
+    const double r = 5;
+    painter.Line(centre + QPointF(-r, -r), centre + QPointF(r, r), color, 2.2);
+    painter.Line(centre + QPointF(-r, r), centre + QPointF(r, -r), color, 2.2);
+}
 
 // The legend's rows and box, in the picture's units.
 constexpr double kLegendLine = 18, kLegendSample = 28, kLegendPad = 8, kLegendText = 13;
@@ -142,9 +170,22 @@ double LegendWidth(Painter& painter, const std::vector<Characteristic>& curves) 
 // Where equal scales leave enough room across, the legend goes beside the frame and covers
 // nothing; `beside` tells.
 Frame FitFrame(const std::vector<Characteristic>& curves, QSize size, double legendWidth,
-               bool& beside) {
+               bool& beside, const MeasuredPoints& measured = {}) {
     Range x = Levels(curves, false);
     Range y = Levels(curves, true);
+    if (x.any && y.any) {
+        const Range curvesX = x;
+        const Range curvesY = y;
+        for (const auto* points : {&measured.right, &measured.off}) {
+            for (const QPointF& p : *points) {
+                if (p.x() >= curvesX.lo - kMeasuredReach && p.x() <= curvesX.hi + kMeasuredReach &&
+                    p.y() >= curvesY.lo - kMeasuredReach && p.y() <= curvesY.hi + kMeasuredReach) {
+                    x.add(p.x());
+                    y.add(p.y());
+                }
+            }
+        }
+    }
     if (!x.any) {
         x.add(0);
     }
@@ -227,7 +268,7 @@ void DrawGuides(Painter& painter, const Frame& f, const std::vector<Characterist
 // Each curve, broken where a level falls to "-inf", with a dot at each row while they do not
 // merge; its legend entry goes before the guides'.
 void DrawCurves(Painter& painter, const Frame& f, const std::vector<Characteristic>& curves,
-                std::vector<LegendEntry>& legend) {
+                std::vector<LegendEntry>& legend, bool dots = true) {
     for (std::size_t i = 0; i < curves.size(); ++i) {
         const QColor color = kCurves[i % std::size(kCurves)];
         const Characteristic& c = curves[i];
@@ -246,7 +287,7 @@ void DrawCurves(Painter& painter, const Frame& f, const std::vector<Characterist
             }
         }
         flush();
-        if (c.rows.size() <= kMostDots) {
+        if (dots && c.rows.size() <= kMostDots) {
             for (const CharacteristicRow& row : c.rows) {
                 if (row.outputLevel > kPlotFloor) {
                     painter.Dot(f.At(row.generatorLevel, row.outputLevel), 3, color);
@@ -308,8 +349,19 @@ void DrawLegend(Painter& painter, QPointF corner, double width,
     for (std::size_t i = 0; i < legend.size(); ++i) {
         const double midY = corner.y() + kLegendPad + kLegendLine * (double(i) + 0.5);
         const double x = corner.x() + kLegendPad;
-        painter.Line(QPointF(x, midY), QPointF(x + kLegendSample, midY), legend[i].color, 2,
-                     legend[i].stroke);
+        const QPointF middle(x + kLegendSample / 2, midY);
+        switch (legend[i].sample) {
+            case Sample::Line:
+                painter.Line(QPointF(x, midY), QPointF(x + kLegendSample, midY), legend[i].color, 2,
+                             legend[i].stroke);
+                break;
+            case Sample::Ring:
+                Ring(painter, middle, legend[i].color);
+                break;
+            case Sample::Cross:
+                Cross(painter, middle, legend[i].color);
+                break;
+        }
         painter.Text(QPointF(x + kLegendPad + kLegendSample, midY + 4.5), legend[i].label,
                      Align::Left, kLegendText);
     }
@@ -320,20 +372,55 @@ void DrawTitles(Painter& painter, const Frame& f, const std::vector<Characterist
     painter.Text(QPointF(size.width() / 2.0, 34), Title(curves), Align::Centre, 15, true);
     painter.Text(QPointF((f.left + f.right) / 2, f.bottom + 56), InputAxisLabel(), Align::Centre,
                  15);
-    painter.Text(QPointF(f.left - 60, (f.top + f.bottom) / 2), OutputAxisLabel(), Align::Centre,
-                 15, false, true);
+    painter.Text(QPointF(f.left - 60, (f.top + f.bottom) / 2), OutputAxisLabel(), Align::Centre, 15,
+                 false, true);
 }
 
 }  // namespace
 
 void DrawCharacteristics(Painter& painter, const std::vector<Characteristic>& curves, QSize size) {
-    const double legendWidth = LegendWidth(painter, curves);
+    DrawCharacteristics(painter, curves, size, MeasuredPoints{});
+}
+
+void DrawCharacteristics(Painter& painter, const std::vector<Characteristic>& curves, QSize size,
+                         const MeasuredPoints& measured) {
+    double legendWidth = LegendWidth(painter, curves);
+    const QString rightLabel = QStringLiteral("измерено: верно");
+    const QString offLabel = QStringLiteral("измерено: неверно");
+    for (const QString& label : {rightLabel, offLabel}) {
+        legendWidth = std::max(
+            legendWidth, kLegendPad * 3 + kLegendSample + painter.TextWidth(label, kLegendText));
+    }
     bool beside = false;
-    const Frame frame = FitFrame(curves, size, legendWidth, beside);
+    const Frame frame = FitFrame(curves, size, legendWidth, beside, measured);
     DrawGrid(painter, frame);
     std::vector<LegendEntry> legend;
     DrawGuides(painter, frame, curves, legend);
-    DrawCurves(painter, frame, curves, legend);
+    // The model's curves as lines only where the readings' marks go over them.
+    DrawCurves(painter, frame, curves, legend, measured.right.empty() && measured.off.empty());
+    // The readings over the curves, those off last so that they show on top.
+    auto inFrame = [&](const QPointF& p) {
+        return p.x() >= frame.x0 && p.x() <= frame.x1 && p.y() >= frame.y0 && p.y() <= frame.y1;
+    };
+    for (const QPointF& p : measured.right) {
+        if (inFrame(p)) {
+            Ring(painter, frame.At(p.x(), p.y()), kMeasured);
+        }
+    }
+    for (const QPointF& p : measured.off) {
+        if (inFrame(p)) {
+            Cross(painter, frame.At(p.x(), p.y()), kMeasuredOff);
+        }
+    }
+    const qsizetype curvesEnd = qsizetype(curves.size());
+    if (!measured.off.empty()) {
+        legend.insert(legend.begin() + curvesEnd,
+                      {kMeasuredOff, Stroke::Solid, offLabel, Sample::Cross});
+    }
+    if (!measured.right.empty()) {
+        legend.insert(legend.begin() + curvesEnd,
+                      {kMeasured, Stroke::Solid, rightLabel, Sample::Ring});
+    }
     const QSizeF box(legendWidth, kLegendPad * 2 + kLegendLine * double(legend.size()));
     DrawLegend(painter, LegendCorner(frame, curves, box, beside), legendWidth, legend);
     DrawTitles(painter, frame, curves, size);

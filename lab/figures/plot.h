@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 
@@ -23,6 +24,17 @@ constexpr QSize kPlotSize(800, 560);
 // level readout shows as "-inf", are left out of the curves. Numbers on the axes use
 // QLocale()'s decimal separator.
 void DrawCharacteristics(Painter& painter, const std::vector<Characteristic>& curves, QSize size);
+
+// A student's readings of a characteristic (input level, output level, both dB), drawn over
+// the model's curves as marks without a line: a ring where a reading is right, a red cross where
+// it is off. Readings far outside the curves' ranges (more than 10 dB) are left out of the
+// frame, which the curves fix.
+struct MeasuredPoints {
+    std::vector<QPointF> right;
+    std::vector<QPointF> off;
+};
+void DrawCharacteristics(Painter& painter, const std::vector<Characteristic>& curves, QSize size,
+                         const MeasuredPoints& measured);
 
 // The plot in `format`; a PNG is `size` in pixels. PNG and PDF need a QGuiApplication.
 QByteArray CharacteristicPlot(const std::vector<Characteristic>& curves, PictureFormat format,

@@ -64,9 +64,8 @@ Block Paragraph(const QString& html, bool keepWithNext) {
 
 // The settings line of a measurement, kept with what it sets up.
 Block Settings(const QString& text) {
-    return Paragraph(QStringLiteral("<i>Настройки стенда: ") + Escaped(text) +
-                         QStringLiteral("</i>"),
-                     true);
+    return Paragraph(
+        QStringLiteral("<i>Настройки стенда: ") + Escaped(text) + QStringLiteral("</i>"), true);
 }
 
 Block Caption(const QString& text) {
@@ -90,7 +89,8 @@ std::vector<Block> Definitions(std::initializer_list<std::pair<const char*, cons
 }
 
 // An HTML table; `groups` > 1 lays long tables out in side-by-side column groups.
-QString Table(const QStringList& header, const std::vector<QStringList>& rows, int groups) {
+QString Table(const QStringList& header, const std::vector<QStringList>& rows, int groups,
+              const CellMark& marked, int textColumns) {
     const std::size_t perGroup = (rows.size() + std::size_t(groups) - 1) / std::size_t(groups);
     QString html = QStringLiteral(
         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
@@ -106,9 +106,13 @@ QString Table(const QStringList& header, const std::vector<QStringList>& rows, i
         for (int g = 0; g < groups; ++g) {
             const std::size_t index = std::size_t(g) * perGroup + i;
             for (qsizetype c = 0; c < header.size(); ++c) {
-                html += QStringLiteral("<td align=\"right\">") +
+                const bool wrong = index < rows.size() && marked && marked(index, c);
+                html += QStringLiteral("<td align=\"") +
+                        (c < textColumns ? QStringLiteral("left") : QStringLiteral("right")) +
+                        (wrong ? QStringLiteral("\" style=\"color: #c00000; font-weight: bold;\">")
+                               : QStringLiteral("\">")) +
                         (index < rows.size() ? Escaped(rows[index][c]) : QString()) +
-                        QStringLiteral("</td>");
+                        (wrong ? QStringLiteral(" ✗") : QString()) + QStringLiteral("</td>");
             }
         }
         html += QStringLiteral("</tr>\n");
@@ -120,7 +124,6 @@ void Append(std::vector<Block>& to, std::vector<Block> blocks) {
     to.insert(to.end(), std::make_move_iterator(blocks.begin()),
               std::make_move_iterator(blocks.end()));
 }
-
 
 namespace {
 
@@ -289,12 +292,11 @@ QByteArray BlocksHtml(const std::vector<Block>& blocks, const QString& title) {
                            "<title>") +
             title.toHtmlEscaped() + QStringLiteral("</title>\n<style>") +
             QLatin1String(kReportStyle) +
-            QStringLiteral(
-                " body { max-width: 177mm; margin: 1em auto; }"
-                " .figure { text-align: center; margin: 6px 0; }"
-                " .figure img { width: 100%; height: auto; }"
-                " .keep { break-after: avoid; page-break-after: avoid; }"
-                " .figure, table { break-inside: avoid; page-break-inside: avoid; }") +
+            QStringLiteral(" body { max-width: 177mm; margin: 1em auto; }"
+                           " .figure { text-align: center; margin: 6px 0; }"
+                           " .figure img { width: 100%; height: auto; }"
+                           " .keep { break-after: avoid; page-break-after: avoid; }"
+                           " .figure, table { break-inside: avoid; page-break-inside: avoid; }") +
             QStringLiteral("</style>\n</head>\n<body>\n") + body +
             QStringLiteral("</body>\n</html>\n"))
         .toUtf8();
@@ -308,10 +310,10 @@ QByteArray BlocksPdf(const std::vector<Block>& blocks, const QString& title) {
         QPdfWriter pdf(&buffer);
         pdf.setCreator(QStringLiteral("vetrel-lab"));
         pdf.setTitle(title);
-        pdf.setPageLayout(QPageLayout(
-            QPageSize(QPageSize::A4), QPageLayout::Portrait,
-            QMarginsF(kMarginLeft, kMarginTop, kMarginRight, kMarginBottom),
-            QPageLayout::Millimeter));
+        pdf.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                        QMarginsF(kMarginLeft, kMarginTop, kMarginRight, kMarginBottom),
+                        QPageLayout::Millimeter));
         pdf.setResolution(kUnitsPerInch);
         const double width = pdf.width();
         const double height = pdf.height();

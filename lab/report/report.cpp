@@ -50,9 +50,9 @@ std::vector<Block> CharacteristicTable(const QString& name, const Characteristic
         rows.push_back({QString::number(p.input), p.output.Text(), p.voltage.Text()});
     }
     return {Paragraph(QStringLiteral("<b>") + Escaped(name) + QStringLiteral("</b>"), true),
-            Text(Table({QStringLiteral("Lвх, дБ"), QStringLiteral("Lвых, дБ"),
-                        QStringLiteral("Uвых, В")},
-                       rows, 3))};
+            Text(Table(
+                {QStringLiteral("Lвх, дБ"), QStringLiteral("Lвых, дБ"), QStringLiteral("Uвых, В")},
+                rows, 3))};
 }
 
 // The compander with the noise generator off and on, side by side: the same input levels.
@@ -68,10 +68,10 @@ std::vector<Block> CompanderTable(const CharacteristicAnswer& quiet,
     return {Paragraph(QStringLiteral("<b>Компандер</b> — с выключенным и с включённым "
                                      "генератором шума"),
                       true),
-            Text(Table({QStringLiteral("Lвх, дБ"), QStringLiteral("Lвых, дБ"),
-                        QStringLiteral("Uвых, В"), QStringLiteral("Lвых с шумом, дБ"),
-                        QStringLiteral("Uвых с шумом, В")},
-                       rows, 2))};
+            Text(Table(
+                {QStringLiteral("Lвх, дБ"), QStringLiteral("Lвых, дБ"), QStringLiteral("Uвых, В"),
+                 QStringLiteral("Lвых с шумом, дБ"), QStringLiteral("Uвых с шумом, В")},
+                rows, 2))};
 }
 
 Block Plot(std::vector<CharacteristicAnswer> answers, QSize size) {
@@ -146,12 +146,12 @@ std::vector<Block> LimitingResults(const Answers& a) {
         (l.ratio ? QStringLiteral(" (± ") + l.ratio->ToleranceText() + QStringLiteral(")")
                  : QString())));
     if (c.limits) {
-        blocks.push_back(Result(
-            QStringLiteral("Пикосрезатель: ") + KneeText(c) + QStringLiteral("; D = ") +
-            Db(c.inputRange) + QStringLiteral(" дБ; d = ") + Db(c.outputBand) +
-            (c.ratio ? QStringLiteral(" дБ; D / d = ") + c.ratio->Text()
-                     : QStringLiteral(" дБ: выше порога уровень на выходе не растёт вовсе, "
-                                      "срез без запаса (D / d не ограничено)"))));
+        blocks.push_back(
+            Result(QStringLiteral("Пикосрезатель: ") + KneeText(c) + QStringLiteral("; D = ") +
+                   Db(c.inputRange) + QStringLiteral(" дБ; d = ") + Db(c.outputBand) +
+                   (c.ratio ? QStringLiteral(" дБ; D / d = ") + c.ratio->Text()
+                            : QStringLiteral(" дБ: выше порога уровень на выходе не растёт вовсе, "
+                                             "срез без запаса (D / d не ограничено)"))));
     }
     return blocks;
 }
@@ -203,40 +203,38 @@ std::vector<Block> Item32(const Report& r) {
                                  "динамический диапазон сигнала на выходе сжимателя: разность "
                                  "уровней на выходе при наибольшем (0 дБ) и наименьшем (-40 дБ) "
                                  "уровне на входе."},
-                                {"dp", "то же на выходе расширителя, для входных уровней от 0 до "
-                                       "-20 дБ."},
+                                {"dp",
+                                 "то же на выходе расширителя, для входных уровней от 0 до "
+                                 "-20 дБ."},
                                 {"Коэффициент сжатия",
                                  "отношение диапазона уровней на входе к диапазону на выходе: "
                                  "Kсж = Dвх / dc; коэффициент расширения — обратное отношение: "
                                  "Kр = dp / Dвх (оба в децибелах)."}}));
     const RangeParameters& c = a.compression;
     const RangeParameters& e = a.expansion;
-    blocks.push_back(Result(QStringLiteral("dc = ") + Db(c.outputRange) +
-                            QStringLiteral(" дБ при Dвх = ") + Db(c.inputRange) +
-                            QStringLiteral(" дБ; Kсж = ") + Db(c.inputRange) +
-                            QStringLiteral(" / ") + Db(c.outputRange) + QStringLiteral(" = ") +
-                            c.ratio.Text() + QStringLiteral(" (± ") + c.ratio.ToleranceText() +
-                            QStringLiteral(")")));
-    blocks.push_back(Result(QStringLiteral("dp = ") + Db(e.outputRange) +
-                            QStringLiteral(" дБ при Dвх = ") + Db(e.inputRange) +
-                            QStringLiteral(" дБ; Kр = ") + Db(e.outputRange) +
-                            QStringLiteral(" / ") + Db(e.inputRange) + QStringLiteral(" = ") +
-                            e.ratio.Text() + QStringLiteral(" (± ") + e.ratio.ToleranceText() +
-                            QStringLiteral(")")));
+    blocks.push_back(
+        Result(QStringLiteral("dc = ") + Db(c.outputRange) + QStringLiteral(" дБ при Dвх = ") +
+               Db(c.inputRange) + QStringLiteral(" дБ; Kсж = ") + Db(c.inputRange) +
+               QStringLiteral(" / ") + Db(c.outputRange) + QStringLiteral(" = ") + c.ratio.Text() +
+               QStringLiteral(" (± ") + c.ratio.ToleranceText() + QStringLiteral(")")));
+    blocks.push_back(
+        Result(QStringLiteral("dp = ") + Db(e.outputRange) + QStringLiteral(" дБ при Dвх = ") +
+               Db(e.inputRange) + QStringLiteral(" дБ; Kр = ") + Db(e.outputRange) +
+               QStringLiteral(" / ") + Db(e.inputRange) + QStringLiteral(" = ") + e.ratio.Text() +
+               QStringLiteral(" (± ") + e.ratio.ToleranceText() + QStringLiteral(")")));
     // The compander with the noise generator on: the output's floor, where the noise wins.
-    const auto floor = std::min_element(
-        a.companderNoise.points.begin(), a.companderNoise.points.end(),
-        [](const CharacteristicPoint& x, const CharacteristicPoint& y) {
-            return x.output.value < y.output.value;
-        });
+    const auto floor =
+        std::min_element(a.companderNoise.points.begin(), a.companderNoise.points.end(),
+                         [](const CharacteristicPoint& x, const CharacteristicPoint& y) {
+                             return x.output.value < y.output.value;
+                         });
     blocks.push_back(Result(
         QStringLiteral("Компандер: без шума уровень на выходе равен уровню на входе — сжатие "
                        "и расширение взаимно обратны; с генератором шума уровень на выходе не "
                        "опускается ниже ") +
         floor->output.Text() + QStringLiteral(" дБ (") + floor->voltage.Text() +
         QStringLiteral(" В): шум канала после расширения.")));
-    blocks.push_back(
-        Plot({a.compressor, a.expander, a.compander, a.companderNoise}, kRangePlot));
+    blocks.push_back(Plot({a.compressor, a.expander, a.compander, a.companderNoise}, kRangePlot));
     blocks.push_back(Caption(QStringLiteral(
         "Рис. 2. Амплитудные характеристики сжимателя, расширителя и компандера (одинаковый "
         "масштаб дБ по обеим осям)")));
@@ -353,9 +351,9 @@ std::vector<Block> Item33(const Report& r) {
     definition.replace(QLatin1Char('\n'), QLatin1Char(' '));
     blocks.push_back(Paragraph(Escaped(definition.trimmed())));
     if (!a.settles) {
-        blocks.push_back(Result(
-            QStringLiteral("Ограничитель не регулирует: уровень генератора не выше порога, "
-                           "времени срабатывания нет.")));
+        blocks.push_back(
+            Result(QStringLiteral("Ограничитель не регулирует: уровень генератора не выше порога, "
+                                  "времени срабатывания нет.")));
         return blocks;
     }
     blocks.push_back(Paragraph(
@@ -379,11 +377,12 @@ std::vector<Block> Item34(const Report& r) {
                                 "выключен, ГЗЧ: синус ") +
                  QString::number(kExerciseFrequency) + QStringLiteral(" Гц, ") +
                  QString::number(s.level) + QStringLiteral(" дБ")),
-        Paragraph(QStringLiteral(
-            "Uш снимается с устройством «Отключено», Uш.к — с компандером. «Uс на выходе ГЗЧ» "
-            "снимается с устройством «Отключено» (канал без регулятора, генератор шума "
-            "выключен), Uс.к — с компандером."),
-                  true),
+        Paragraph(
+            QStringLiteral(
+                "Uш снимается с устройством «Отключено», Uш.к — с компандером. «Uс на выходе ГЗЧ» "
+                "снимается с устройством «Отключено» (канал без регулятора, генератор шума "
+                "выключен), Uс.к — с компандером."),
+            true),
         Text(Table({QStringLiteral("Измерение"), QStringLiteral("Напряжение, В")},
                    {{QStringLiteral("Uш — шум без компандера"), s.noiseWithout.Text()},
                     {QStringLiteral("Uш.к — шум с компандерной системой"), s.noiseWith.Text()},

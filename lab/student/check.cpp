@@ -522,7 +522,8 @@ std::string VerdictText(const std::string& name, const SheetVerdict& v) {
         for (const std::string& key : s.cells) {
             const CellVerdict& c = v.cells.at(key);
             if (c.mark == Mark::Off) {
-                out += "  неверно: " + c.message.substr(c.item.size() + c.table.size() + 3) + "\n";
+                // The message without the table's name, which the line above gives.
+                out += "  " + c.message.substr(c.item.size() + c.table.size() + 3) + "\n";
             } else if (c.mark == Mark::NotMeasured) {
                 missing.push_back(c.row + (c.quantity.empty() ? "" : " " + c.quantity));
             }

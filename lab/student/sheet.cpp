@@ -26,7 +26,7 @@ SectionSpec Curve(const char* item, const char* id, const char* title, model::De
     s.noise = noise;
     const LevelRange range = DefaultRange(device);
     const bool hasThreshold = device == model::dkLimiter || device == model::dkPeakClipper;
-    s.settings = std::string(title) + "; синус " + Int(kExerciseFrequency) + " Гц" +
+    s.settings = "синус " + Int(kExerciseFrequency) + " Гц" +
                  (hasThreshold ? "; порог " + Int(threshold) + " дБ" : std::string()) +
                  "; генератор шума " + (noise ? "включён" : "выключен") + "; уровень ГЗЧ от " +
                  Int(range.from) + " до " + (range.to > 0 ? "+" : "") + Int(range.to) +
@@ -40,6 +40,37 @@ SectionSpec Curve(const char* item, const char* id, const char* title, model::De
 
 RowSpec Labelled(const char* id, const char* label, std::vector<Field> fields) {
     return {id, std::nullopt, label, std::move(fields)};
+}
+
+// The longest title line kept, in bytes: a name, a group, a date.
+constexpr std::size_t kLongestTitle = 200;
+
+// A title line as the sheet gives it: control characters (a line break in a quoted cell, an
+// escape) as blanks, runs of blanks as one, at most kLongestTitle bytes, cut between
+// characters.
+std::string TitleText(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const bool blank = std::uint8_t(c) < 0x20 || c == 0x7F || c == ' ';
+        if (blank) {
+            if (!out.empty() && out.back() != ' ') {
+                out += ' ';
+            }
+        } else {
+            out += c;
+        }
+    }
+    if (out.size() > kLongestTitle) {
+        std::size_t cut = kLongestTitle;
+        while (cut > 0 && (std::uint8_t(out[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        out.resize(cut);
+    }
+    while (!out.empty() && out.back() == ' ') {
+        out.pop_back();
+    }
+    return out;
 }
 
 // Decimal digits beyond which a written number says nothing a reading could give.
@@ -175,7 +206,10 @@ std::vector<SectionSpec> SheetLayout(std::int32_t threshold) {
     SectionSpec derived;
     derived.item = "3.1–3.4";
     derived.title = "Найденные величины";
-    derived.settings = "вычисляются по вашим таблицам и отсчётам";
+    derived.note =
+        "Вычисляются по вашим таблицам и отсчётам: Uвых.ном., D и d — по характеристике "
+        "ограничителя, dc и dp — по характеристикам сжимателя и расширителя, ψ, ψк и выигрыш — "
+        "по напряжениям 3.4.";
     derived.header = {"Величина", "Значение"};
     derived.rows = {
         Labelled("nominal-voltage",
@@ -264,7 +298,8 @@ std::string SheetCsv(const Sheet& sheet, CsvStyle style) {
     add({"threshold", "Порог регуляторов, дБ", Int(sheet.threshold)});
     for (const SectionSpec& section : SheetLayout(sheet.threshold)) {
         add({});
-        add({"", section.item + ". " + section.title + ": " + section.settings});
+        add({"", section.item + ". " + section.title +
+                     (section.settings.empty() ? "" : ": " + section.settings)});
         if (!section.note.empty()) {
             add({"", section.note});
         }
@@ -374,7 +409,7 @@ SheetReading ReadSheet(std::string_view bytes) {
             if (!once(r, id, id) || extra(r, 3)) {
                 continue;
             }
-            const std::string value = r.text(3);
+            const std::string value = TitleText(r.text(3));
             (id == "student" ? result.sheet.student
              : id == "group" ? result.sheet.group
                              : result.sheet.date) = value;

@@ -131,7 +131,8 @@ TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
         {"unknown_command",
          {"bogus"},
          2,
-         "неизвестная команда «bogus»; возможны: characteristic, scope, timing, snr, report"},
+         "неизвестная команда «bogus»; возможны: characteristic, scope, timing, snr, report, "
+         "sheet, check"},
         {"unknown_device",
          {"characteristic", "--device", "amplifier"},
          2,
@@ -248,12 +249,14 @@ TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
         {"option_before_command",
          {"--level", "10"},
          2,
-         "сначала укажите команду (characteristic, scope, timing, snr или report), затем её "
+         "сначала укажите команду (characteristic, scope, timing, snr, report, sheet или check), "
+         "затем её "
          "параметры: vetrel-lab КОМАНДА --level ..."},
         {"unknown_short_option_before_command",
          {"-x"},
          2,
-         "сначала укажите команду (characteristic, scope, timing, snr или report), затем её "
+         "сначала укажите команду (characteristic, scope, timing, snr, report, sheet или check), "
+         "затем её "
          "параметры: vetrel-lab КОМАНДА -x ..."},
         // Spaces and line breaks around a number are refused alike, and shown as typed.
         {"level_with_space",
@@ -279,8 +282,12 @@ TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
         {"help_of_unknown",
          {"help", "bogus"},
          2,
-         "неизвестная команда «bogus»; возможны: characteristic, scope, timing, snr, report"},
-        {"no_command", {}, 2, "не указана команда: characteristic, scope, timing, snr или report"},
+         "неизвестная команда «bogus»; возможны: characteristic, scope, timing, snr, report, "
+         "sheet, check"},
+        {"no_command",
+         {},
+         2,
+         "не указана команда: characteristic, scope, timing, snr, report, sheet или check"},
         {"unwritable_dir", {"scope", "--output", missingDir + "/x.png"}, 1, nullptr},
         {"output_is_dir",
          {"characteristic", "--device", "limiter", "--csv", dir_.path()},

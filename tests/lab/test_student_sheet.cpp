@@ -168,7 +168,7 @@ TEST_F(StudentSheetTest, AValueFarOffIsNamedWithItsItemRowAndPlace) {
               "3.1 Ограничитель уровня, Lвх = 5 дБ, Lвых: 12 дБ — неверно, на стенде "
               "1.25 ± 0.005 дБ (разница +10.75 дБ; строка " +
                   std::to_string(c.line) + ", столбец 3)");
-    EXPECT_NE(student::VerdictText("ivanov.csv", v).find("  неверно: Lвх = 5 дБ, Lвых: 12 дБ"),
+    EXPECT_NE(student::VerdictText("ivanov.csv", v).find("\n  Lвх = 5 дБ, Lвых: 12 дБ — неверно"),
               std::string::npos);
     EXPECT_EQ(v.cells.at("limiter/5/voltage").mark, Mark::Right);
 }
@@ -204,6 +204,13 @@ TEST_F(StudentSheetTest, ABrokenFileNamesLineAndColumnOfEachFault) {
     const student::SheetVerdict v = student::CheckSheet(reading, AtZero());
     EXPECT_EQ(v.status(), 2);
     EXPECT_TRUE(v.cells.empty());  // nothing checked
+    // The title block keeps no control characters and no page-long names.
+    const student::SheetReading named = student::ReadSheet(
+        "vetrel-sheet,1\r\nstudent,Студент,\"Иванов\x1b[31m\r\n  И.\"\r\ngroup,Группа," +
+        std::string(300, 'x') + "\r\n");
+    ASSERT_TRUE(named.problems.empty());
+    EXPECT_EQ(named.sheet.student, "Иванов [31m И.");
+    EXPECT_EQ(named.sheet.group.size(), 200u);
     // Not a sheet at all, and a later version.
     const student::SheetReading other = student::ReadSheet("Lвх;Lвых\r\n-20;-20\r\n");
     ASSERT_EQ(other.problems.size(), 1u);
