@@ -328,8 +328,8 @@ private:
                     reading.mark = right ? Mark::Right : Mark::Off;
                     reading.note = right ? std::string() : note;
                     reading.message =
-                        head(reading) + ": " + Shown(*reading.given) + " при " + Shown(timePerDiv) +
-                        " мс/дел, это " + gives +
+                        head(reading) + ": " + WithUnit(Shown(*reading.given), reading.unit) +
+                        " при " + Shown(timePerDiv) + " мс/дел, это " + gives +
                         (right ? " — верно"
                                : " — неверно, на стенде " +
                                      WithUnit(reading.expectedText + " ± " + reading.toleranceText,
@@ -409,7 +409,9 @@ private:
 
         for (const RowSpec& row : section.rows) {
             const std::string& id = row.id;
-            const std::string name = row.label.substr(0, row.label.find(" — "));
+            // The quantity's name without its unit: "ψ = 20 lg(Uс / Uш), дБ — ..." is "ψ = ...".
+            std::string name = row.label.substr(0, row.label.find(" — "));
+            name = name.substr(0, name.rfind(", "));
             CellVerdict& c = cell(row.key(), Field::Value, name, "", "");
             if (!c.given) {
                 continue;
