@@ -8,11 +8,6 @@
 
 namespace vetrel::panel {
 
-void DrawGrid() {
-    platform::TImage* osc = Form1->ui().OscImage;
-    screen::DrawGraticule(osc->canvas(), osc->width(), osc->height());
-}
-
 void DrawTrace() {
     platform::TImage* osc = Form1->ui().OscImage;
     screen::DrawOscilloscope(osc->canvas(), osc->width(), osc->height(), Bench, Noise);

@@ -9,8 +9,4 @@ namespace vetrel::panel {
 // generator, as the synthesis does.
 void DrawTrace();
 
-// The dotted black graticule of the main window's screen: six divisions across, four down.
-// Leaves the pen solid and white.
-void DrawGrid();
-
 }  // namespace vetrel::panel

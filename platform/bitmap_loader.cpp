@@ -83,96 +83,133 @@ bool RleStreamComplete(const QByteArray& bytes, qsizetype at, std::int64_t heigh
     return false;
 }
 
-// The header checks that the reader leaves out, so that what it decodes is exactly the picture
-// the header describes: nothing is taken from past the end of the data, nothing huge allocated.
-void CheckHeaders(const QByteArray& bytes, int& width, int& height) {
-    const qsizetype size = bytes.size();
-    if (size < kFileHeaderSize + 4 || bytes[0] != 'B' || bytes[1] != 'M') {
-        NotValid();
-    }
-    const std::uint32_t dataOffset = U32(bytes, 10);
-    const std::uint32_t headerSize = U32(bytes, kFileHeaderSize);
-    if (headerSize != kCoreHeader && headerSize != kInfoHeader && headerSize != kV4Header &&
-        headerSize != kV5Header) {
-        NotValid();
-    }
-    if (size < kFileHeaderSize + qsizetype(headerSize)) {
-        NotValid();
-    }
-    const qsizetype h = kFileHeaderSize;
-    std::int64_t w;
-    std::int64_t signedHeight;
+// The fields of the headers that the checks read.
+struct BitmapHeader {
+    std::uint32_t dataOffset;  // where the file header says the pixels begin
+    std::uint32_t headerSize;  // kCoreHeader, kInfoHeader, kV4Header or kV5Header
+    std::int64_t width;
+    std::int64_t signedHeight;  // negative: stored top-down
     std::uint32_t planes;
     std::uint32_t bits;
     std::uint32_t compression = kRgb;
     std::uint32_t colorsUsed = 0;
-    if (headerSize == kCoreHeader) {
-        w = U16(bytes, h + 4);
-        signedHeight = U16(bytes, h + 6);
-        planes = U16(bytes, h + 8);
-        bits = U16(bytes, h + 10);
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
-            NotValid();
-        }
-    } else {
-        w = I32(bytes, h + 4);
-        signedHeight = I32(bytes, h + 8);
-        planes = U16(bytes, h + 12);
-        bits = U16(bytes, h + 14);
-        compression = U32(bytes, h + 16);
-        colorsUsed = U32(bytes, h + 32);
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
-            NotValid();
-        }
-    }
-    const bool topDown = signedHeight < 0;
-    const std::int64_t absHeight = topDown ? -signedHeight : signedHeight;
-    if (planes != 1 || w < 1 || w > kMaxBitmapSide || absHeight < 1 || absHeight > kMaxBitmapSide) {
-        NotValid();
-    }
-    const bool rle = compression == kRle8 || compression == kRle4;
-    const bool compressionFits = compression == kRgb || (compression == kRle8 && bits == 8) ||
-                                 (compression == kRle4 && bits == 4) ||
-                                 (compression == kBitFields && (bits == 16 || bits == 32));
-    // Run-length encoded pictures are stored bottom-up only.
-    if (!compressionFits || (rle && topDown)) {
-        NotValid();
-    }
 
+    bool topDown() const { return signedHeight < 0; }
+    std::int64_t height() const { return topDown() ? -signedHeight : signedHeight; }
+    bool rle() const { return compression == kRle8 || compression == kRle4; }
+};
+
+// The file header and the bitmap header, of a known kind and with a known number of bits per
+// pixel, wholly inside `bytes`.
+BitmapHeader ReadHeader(const QByteArray& bytes) {
+    const qsizetype size = bytes.size();
+    if (size < kFileHeaderSize + 4 || bytes[0] != 'B' || bytes[1] != 'M') {
+        NotValid();
+    }
+    BitmapHeader header{};
+    header.dataOffset = U32(bytes, 10);
+    header.headerSize = U32(bytes, kFileHeaderSize);
+    if (header.headerSize != kCoreHeader && header.headerSize != kInfoHeader &&
+        header.headerSize != kV4Header && header.headerSize != kV5Header) {
+        NotValid();
+    }
+    if (size < kFileHeaderSize + qsizetype(header.headerSize)) {
+        NotValid();
+    }
+    const qsizetype h = kFileHeaderSize;
+    if (header.headerSize == kCoreHeader) {
+        header.width = U16(bytes, h + 4);
+        header.signedHeight = U16(bytes, h + 6);
+        header.planes = U16(bytes, h + 8);
+        header.bits = U16(bytes, h + 10);
+        if (header.bits != 1 && header.bits != 4 && header.bits != 8 && header.bits != 24) {
+            NotValid();
+        }
+        return header;
+    }
+    header.width = I32(bytes, h + 4);
+    header.signedHeight = I32(bytes, h + 8);
+    header.planes = U16(bytes, h + 12);
+    header.bits = U16(bytes, h + 14);
+    header.compression = U32(bytes, h + 16);
+    header.colorsUsed = U32(bytes, h + 32);
+    const std::uint32_t bits = header.bits;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+        NotValid();
+    }
+    return header;
+}
+
+// One plane, a size within limits, and a compression that suits the bits per pixel.
+void CheckGeometry(const BitmapHeader& header) {
+    const std::int64_t height = header.height();
+    if (header.planes != 1 || header.width < 1 || header.width > kMaxBitmapSide || height < 1 ||
+        height > kMaxBitmapSide) {
+        NotValid();
+    }
+    const std::uint32_t c = header.compression;
+    const std::uint32_t bits = header.bits;
+    const bool compressionFits = c == kRgb || (c == kRle8 && bits == 8) ||
+                                 (c == kRle4 && bits == 4) ||
+                                 (c == kBitFields && (bits == 16 || bits == 32));
+    // Run-length encoded pictures are stored bottom-up only.
+    if (!compressionFits || (header.rle() && header.topDown())) {
+        NotValid();
+    }
+}
+
+// Where the pixels begin: after the colour masks and the colour table, which must lie inside
+// `bytes`, or further on where the file header says so.
+qsizetype PixelDataStart(const QByteArray& bytes, const BitmapHeader& header) {
     // The colour masks follow a plain info header; later headers hold them.
-    qsizetype tableEnd = kFileHeaderSize + headerSize;
-    if (compression == kBitFields && headerSize == kInfoHeader) {
+    qsizetype tableEnd = kFileHeaderSize + header.headerSize;
+    if (header.compression == kBitFields && header.headerSize == kInfoHeader) {
         tableEnd += 12;
     }
-    if (bits <= 8) {
-        const std::uint32_t colors = colorsUsed != 0 ? colorsUsed : (1u << bits);
+    if (header.bits <= 8) {
+        const std::uint32_t colors =
+            header.colorsUsed != 0 ? header.colorsUsed : (1u << header.bits);
         if (colors > 256) {
             NotValid();
         }
-        tableEnd += qsizetype(colors) * (headerSize == kCoreHeader ? 3 : 4);
+        tableEnd += qsizetype(colors) * (header.headerSize == kCoreHeader ? 3 : 4);
     }
-    if (tableEnd > size) {
+    if (tableEnd > bytes.size()) {
         NotValid();
     }
     // An offset pointing into the headers means "right after the colour table", as the reader
     // takes it.
     const qsizetype dataStart =
-        qsizetype(dataOffset) >= tableEnd ? qsizetype(dataOffset) : tableEnd;
-    if (dataStart >= size) {
+        qsizetype(header.dataOffset) >= tableEnd ? qsizetype(header.dataOffset) : tableEnd;
+    if (dataStart >= bytes.size()) {
         NotValid();
     }
-    if (rle) {
-        if (!RleStreamComplete(bytes, dataStart, absHeight, compression == kRle4)) {
+    return dataStart;
+}
+
+// The pixels from `dataStart` on: every row of an uncompressed picture, or a complete
+// run-length stream.
+void CheckPixelData(const QByteArray& bytes, const BitmapHeader& header, qsizetype dataStart) {
+    if (header.rle()) {
+        if (!RleStreamComplete(bytes, dataStart, header.height(), header.compression == kRle4)) {
             NotValid();
         }
-    } else {
-        const std::int64_t stride = (w * bits + 31) / 32 * 4;
-        if (dataStart + stride * absHeight > size) {
-            NotValid();
-        }
+        return;
     }
-    width = int(w);
-    height = int(absHeight);
+    const std::int64_t stride = (header.width * header.bits + 31) / 32 * 4;
+    if (dataStart + stride * header.height() > bytes.size()) {
+        NotValid();
+    }
+}
+
+// The header checks that the reader leaves out, so that what it decodes is exactly the picture
+// the header describes: nothing is taken from past the end of the data, nothing huge allocated.
+void CheckHeaders(const QByteArray& bytes, int& width, int& height) {
+    const BitmapHeader header = ReadHeader(bytes);
+    CheckGeometry(header);
+    CheckPixelData(bytes, header, PixelDataStart(bytes, header));
+    width = int(header.width);
+    height = int(header.height());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "platform/bitmap.h"
 
@@ -61,6 +62,111 @@ void clipAxis(i64 start, int sign, i64 size, i64& lo, i64& hi) {
     }
 }
 
+// A line from (x0, y0) by its major and minor axes: step i lies at majorStart + majorSign * i
+// along the major axis and minorStart + minorSign * offset(i) along the minor one.
+struct AxisLine {
+    bool xMajor;
+    i64 majorStart;
+    i64 minorStart;
+    int majorSign;
+    int minorSign;
+    LineStepper steps;
+};
+
+// The line from (x0, y0) to (x1, y1), or none when it has no step (the two points coincide).
+std::optional<AxisLine> LineBetween(i64 x0, i64 y0, i64 x1, i64 y1) {
+    const i64 dx = x1 - x0;
+    const i64 dy = y1 - y0;
+    const u64 adx = u64(dx < 0 ? -dx : dx);
+    const u64 ady = u64(dy < 0 ? -dy : dy);
+    const bool xMajor = adx >= ady;
+    const u64 n = xMajor ? adx : ady;
+    if (n == 0) {
+        return std::nullopt;
+    }
+    return AxisLine{xMajor,
+                    xMajor ? x0 : y0,
+                    xMajor ? y0 : x0,
+                    (xMajor ? dx : dy) < 0 ? -1 : 1,
+                    (xMajor ? dy : dx) < 0 ? -1 : 1,
+                    LineStepper{n, xMajor ? ady : adx}};
+}
+
+struct StepRange {
+    i64 lo;
+    i64 hi;
+};
+
+// The steps of `line` whose pixels lie inside a w x h bitmap (w, h > 0), found by inverting
+// offset() rather than by walking pixels outside it; none when no pixel does.
+std::optional<StepRange> VisibleSteps(const AxisLine& line, i64 w, i64 h) {
+    const LineStepper& steps = line.steps;
+    // Steps whose major coordinate lies inside the bitmap, within the line's n steps.
+    i64 lo;
+    i64 hi;
+    clipAxis(line.majorStart, line.majorSign, line.xMajor ? w : h, lo, hi);
+    lo = std::max<i64>(lo, 0);
+    hi = std::min<i64>(hi, i64(steps.n - 1));
+    if (lo > hi) {
+        return std::nullopt;
+    }
+    // Offsets along the minor axis that lie inside the bitmap, within the line's 0 .. dm.
+    i64 offLo;
+    i64 offHi;
+    clipAxis(line.minorStart, line.minorSign, line.xMajor ? h : w, offLo, offHi);
+    offLo = std::max<i64>(offLo, 0);
+    offHi = std::min<i64>(offHi, i64(steps.dm));
+    if (offLo > offHi) {
+        return std::nullopt;
+    }
+    if (offLo > 0) {
+        const u64 first = steps.firstWithOffsetAtLeast(u64(offLo));
+        if (first > u64(hi)) {
+            return std::nullopt;
+        }
+        lo = std::max<i64>(lo, i64(first));
+    }
+    if (steps.dm > 0) {
+        // offHi >= 0 here; the result may exceed n - 1 and is then cut by hi.
+        const u64 last = steps.lastWithOffsetAtMost(u64(offHi));
+        if (last < u64(lo)) {
+            return std::nullopt;
+        }
+        hi = std::min<i64>(hi, i64(std::min<u64>(last, steps.n - 1)));
+    }
+    if (lo > hi) {
+        return std::nullopt;
+    }
+    return StepRange{lo, hi};
+}
+
+// Paints the steps `visible` of `line` into `target` (RGB32), carrying Bresenham's error term
+// from the first of them on. A dotted pen lights the even steps counted from the line's start,
+// whatever is clipped, and paints the odd ones in `gap`.
+void PaintSteps(QImage* target, const AxisLine& line, StepRange visible, std::uint32_t pen,
+                std::uint32_t gap, bool dotted) {
+    uchar* bits = target->bits();
+    const qsizetype stride = target->bytesPerLine();
+    u64 offset;
+    u64 rem;
+    line.steps.at(u64(visible.lo), offset, rem);
+    const u64 twoN = 2 * line.steps.n;
+    const u64 twoDm = 2 * line.steps.dm;
+    for (i64 i = visible.lo; i <= visible.hi; ++i) {
+        const i64 major = line.majorStart + line.majorSign * i;
+        const i64 minor = line.minorStart + line.minorSign * i64(offset);
+        const i64 px = line.xMajor ? major : minor;
+        const i64 py = line.xMajor ? minor : major;
+        auto* row = reinterpret_cast<std::uint32_t*>(bits + py * stride);
+        row[px] = (dotted && (i & 1)) ? gap : pen;
+        rem += twoDm;
+        if (rem >= twoN) {
+            rem -= twoN;
+            ++offset;
+        }
+    }
+}
+
 }  // namespace
 
 TCanvas::TCanvas(QImage* target) : target_(target) {}
@@ -103,84 +209,16 @@ void TCanvas::LineTo(int x, int y) {
 bool TCanvas::drawLine(i64 x0, i64 y0, i64 x1, i64 y1) {
     const i64 w = target_->width();
     const i64 h = target_->height();
-    const i64 dx = x1 - x0;
-    const i64 dy = y1 - y0;
-    const u64 adx = u64(dx < 0 ? -dx : dx);
-    const u64 ady = u64(dy < 0 ? -dy : dy);
-    const bool xMajor = adx >= ady;
-    const u64 n = xMajor ? adx : ady;
-    if (n == 0 || w <= 0 || h <= 0) {
+    const std::optional<AxisLine> line = LineBetween(x0, y0, x1, y1);
+    if (!line || w <= 0 || h <= 0) {
         return false;
     }
-    const LineStepper line{n, xMajor ? ady : adx};
-
-    const i64 majorStart = xMajor ? x0 : y0;
-    const i64 minorStart = xMajor ? y0 : x0;
-    const int majorSign = (xMajor ? dx : dy) < 0 ? -1 : 1;
-    const int minorSign = (xMajor ? dy : dx) < 0 ? -1 : 1;
-
-    // Steps whose major coordinate lies inside the bitmap, within the line's n steps.
-    i64 lo;
-    i64 hi;
-    clipAxis(majorStart, majorSign, xMajor ? w : h, lo, hi);
-    lo = std::max<i64>(lo, 0);
-    hi = std::min<i64>(hi, i64(n - 1));
-    if (lo > hi) {
+    const std::optional<StepRange> visible = VisibleSteps(*line, w, h);
+    if (!visible) {
         return false;
     }
-    // Offsets along the minor axis that lie inside the bitmap, within the line's 0 .. dm.
-    i64 offLo;
-    i64 offHi;
-    clipAxis(minorStart, minorSign, xMajor ? h : w, offLo, offHi);
-    offLo = std::max<i64>(offLo, 0);
-    offHi = std::min<i64>(offHi, i64(line.dm));
-    if (offLo > offHi) {
-        return false;
-    }
-    if (offLo > 0) {
-        const u64 first = line.firstWithOffsetAtLeast(u64(offLo));
-        if (first > u64(hi)) {
-            return false;
-        }
-        lo = std::max<i64>(lo, i64(first));
-    }
-    if (line.dm > 0) {
-        // offHi >= 0 here; the result may exceed n - 1 and is then cut by hi.
-        const u64 last = line.lastWithOffsetAtMost(u64(offHi));
-        if (last < u64(lo)) {
-            return false;
-        }
-        hi = std::min<i64>(hi, i64(std::min<u64>(last, n - 1)));
-    }
-    if (lo > hi) {
-        return false;
-    }
-
-    // Walk the visible steps only, carrying Bresenham's error term from step lo on.
-    const std::uint32_t pen = PixelOf(penColor_);
-    const std::uint32_t gap = PixelOf(brushColor_);
-    const bool dotted = penStyle_ == TPenStyle::psDot;
-    uchar* bits = target_->bits();
-    const qsizetype stride = target_->bytesPerLine();
-    u64 offset;
-    u64 rem;
-    line.at(u64(lo), offset, rem);
-    const u64 twoN = 2 * n;
-    const u64 twoDm = 2 * line.dm;
-    for (i64 i = lo; i <= hi; ++i) {
-        const i64 major = majorStart + majorSign * i;
-        const i64 minor = minorStart + minorSign * i64(offset);
-        const i64 px = xMajor ? major : minor;
-        const i64 py = xMajor ? minor : major;
-        auto* row = reinterpret_cast<std::uint32_t*>(bits + py * stride);
-        // A dotted pen lights the even steps counted from the line's start, whatever is clipped.
-        row[px] = (dotted && (i & 1)) ? gap : pen;
-        rem += twoDm;
-        if (rem >= twoN) {
-            rem -= twoN;
-            ++offset;
-        }
-    }
+    PaintSteps(target_, *line, *visible, PixelOf(penColor_), PixelOf(brushColor_),
+               penStyle_ == TPenStyle::psDot);
     return true;
 }
 

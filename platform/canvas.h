@@ -38,7 +38,6 @@ public:
     void setBrushColor(TColor c) { brushColor_ = c; }
     TColor penColor() const { return penColor_; }
     void setPenColor(TColor c) { penColor_ = c; }
-    TPenStyle penStyle() const { return penStyle_; }
     void setPenStyle(TPenStyle s) { penStyle_ = s; }
     QPoint penPos() const { return penPos_; }
 
