@@ -15,7 +15,7 @@ namespace {
 // Its line in the program's help.
 const char* const kSummary = "амплитудные характеристики: таблица, CSV, график PNG, SVG или PDF";
 
-const char* const kHelp =
+const char* const kHelpTop =
     R"(Использование: vetrel-lab characteristic --device УСТРОЙСТВО[,УСТРОЙСТВО...] [ПАРАМЕТРЫ]
 
 Амплитудная характеристика: для каждого уровня генератора — уровень на выходе, уровень в фазе
@@ -24,27 +24,46 @@ const char* const kHelp =
 Несколько устройств через запятую — несколько характеристик на одном графике, с легендой.
 
 Параметры:
-  --device УСТРОЙСТВА   limiter, compressor, expander, clipper, compander или off, одно или
-                        несколько через запятую (обязателен)
-  --threshold ДБ        порог ограничителя и пикосрезателя, от -40 до 40 (по умолчанию 0)
-  --signal СИГНАЛ       sine — синус, pulse — радиоимпульс, off — генератор выключен (sine)
-  --noise on|off        генератор шума (off); действует на компандер и канал без регулятора
-  --from ДБ, --to ДБ    первый и последний уровень генератора, от -99 до 40; по умолчанию —
-                        пределы методических указаний: ограничитель и пикосрезатель от -20
-                        до 20, сжиматель, компандер и канал без регулятора от 0 до -40,
-                        расширитель от 0 до -20
-  --step ДБ             шаг уровня, целое от 1 до 139 (по умолчанию 1)
-  --csv ФАЙЛ            записать таблицу в CSV; "-" — на стандартный вывод вместо таблицы;
-                        у нескольких устройств первый столбец — устройство
-  --plot ФАЙЛ           график уровня на выходе от уровня на входе, в дБ, в одном масштабе
-                        по обеим осям, с линией 1:1 и порогом; формат — по имени файла:
-                        .png, .svg или .pdf
-  --size ШxВ            размер графика: в пикселях для PNG, в пунктах для PDF (800x560)
+)";
 
+const char* const kHelpBottom = R"(
 Пример:
   vetrel-lab characteristic --device limiter --threshold -10 --csv ou.csv --plot ou.svg
   vetrel-lab characteristic --device limiter,compressor,expander --plot all.pdf
 )";
+
+// Its options, in the order of its help, whose entries start in column 24.
+const OptionTable& Table() {
+    static const OptionTable kTable = {
+        {"--device", "УСТРОЙСТВА",
+         "limiter, compressor, expander, clipper, compander или off, одно или\n"
+         "несколько через запятую (обязателен)"},
+        {"--threshold", "ДБ", "порог ограничителя и пикосрезателя, от -40 до 40 (по умолчанию 0)"},
+        {"--signal", "СИГНАЛ",
+         "sine — синус, pulse — радиоимпульс, off — генератор выключен (sine)"},
+        {"--noise", "on|off",
+         "генератор шума (off); действует на компандер и канал без регулятора"},
+        {"--from", "ДБ",
+         "первый и последний уровень генератора, от -99 до 40; по умолчанию —\n"
+         "пределы методических указаний: ограничитель и пикосрезатель от -20\n"
+         "до 20, сжиматель, компандер и канал без регулятора от 0 до -40,\n"
+         "расширитель от 0 до -20",
+         "--from ДБ, --to ДБ"},
+        {"--to", "ДБ"},
+        {"--step", "ДБ", "шаг уровня, целое от 1 до 139 (по умолчанию 1)"},
+        {"--csv", "ФАЙЛ",
+         "записать таблицу в CSV; \"-\" — на стандартный вывод вместо таблицы;\n"
+         "у нескольких устройств первый столбец — устройство"},
+        {"--plot", "ФАЙЛ",
+         "график уровня на выходе от уровня на входе, в дБ, в одном масштабе\n"
+         "по обеим осям, с линией 1:1 и порогом; формат — по имени файла:\n"
+         ".png, .svg или .pdf"},
+        {"--size", "ШxВ", "размер графика: в пикселях для PNG, в пунктах для PDF (800x560)"},
+    };
+    return kTable;
+}
+
+constexpr int kHelpColumn = 24;
 
 std::vector<model::DeviceKind> DeviceList(const QString& option, const QString& value) {
     std::vector<model::DeviceKind> devices;
@@ -156,11 +175,8 @@ void Run(const Options& options, Outputs& outputs) {
 }  // namespace
 
 const Command& CharacteristicCommand() {
-    static const Command kCommand = {
-        "characteristic", kSummary, kHelp,
-        OptionSpecs({"--device", "--threshold", "--signal", "--noise", "--from", "--to", "--step",
-                     "--csv", "--plot", "--size"}),
-        &Run};
+    static const QByteArray kHelp = CommandHelp(kHelpTop, Table(), kHelpColumn, kHelpBottom);
+    static const Command kCommand = {"characteristic", kSummary, kHelp.constData(), Table(), &Run};
     return kCommand;
 }
 

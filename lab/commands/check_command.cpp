@@ -16,7 +16,7 @@ namespace {
 // Its line in the program's help.
 const char* const kSummary = "проверка заполненных листов измерений по модели стенда";
 
-const char* const kHelp =
+const char* const kHelpTop =
     R"(Использование: vetrel-lab check ФАЙЛ... [--csv ФАЙЛ] [--excel]
 
 Проверяет листы измерений, заполненные студентами (CSV, как его пишет vetrel-lab sheet --csv
@@ -36,11 +36,9 @@ const char* const kHelp =
 
 Параметры:
   ФАЙЛ...      листы; "-" — стандартный ввод
-  --csv ФАЙЛ   сводная таблица для преподавателя: файл, студент, группа, дата, порог, число
-               верных, неверных и не измеренных значений, код, первое замечание
-  --excel      сводная таблица для Excel и LibreOffice с русскими настройками: поля через «;»,
-               метка порядка байтов UTF-8
+)";
 
+const char* const kHelpBottom = R"(
 Коды завершения:
   0  все заполненные значения в допуске
   1  есть значение вне допуска или в листе ничего не измерено (или не удалось записать --csv)
@@ -52,6 +50,21 @@ const char* const kHelp =
   vetrel-lab check ivanov.csv
   vetrel-lab check группа-РТ-31/*.csv --csv сводка.csv
 )";
+
+// Its options, in the order of its help, whose entries start in column 15.
+const OptionTable& Table() {
+    static const OptionTable kTable = {
+        {"--csv", "ФАЙЛ",
+         "сводная таблица для преподавателя: файл, студент, группа, дата, порог, число\n"
+         "верных, неверных и не измеренных значений, код, первое замечание"},
+        {"--excel", nullptr,
+         "сводная таблица для Excel и LibreOffice с русскими настройками: поля через «;»,\n"
+         "метка порядка байтов UTF-8"},
+    };
+    return kTable;
+}
+
+constexpr int kHelpColumn = 15;
 
 struct Checked {
     QString name;
@@ -194,8 +207,9 @@ QString SheetTooLarge() {
 }
 
 const Command& CheckCommand() {
+    static const QByteArray kHelp = CommandHelp(kHelpTop, Table(), kHelpColumn, kHelpBottom);
     static Command command = [] {
-        Command c = {"check", kSummary, kHelp, OptionSpecs({"--csv"}, {"--excel"}), nullptr};
+        Command c = {"check", kSummary, kHelp.constData(), Table(), nullptr};
         c.takesFiles = true;
         c.runWithStatus = &Run;
         return c;

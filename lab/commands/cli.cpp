@@ -94,82 +94,104 @@ QString HelpHint(const QString& command) {
 
 }  // namespace
 
-int RunLab(const QList<QByteArray>& rawArguments, StandardOutput standardOutput, QTextStream& err) {
-    QList<Argument> arguments = Arguments(rawArguments);
-    // Options before the command: --decimal-comma, or the program's help and version.
+namespace {
+
+// The options before the command: every leading --decimal-comma, taken off; true when given.
+bool TakeDecimalComma(QList<Argument>& arguments) {
     bool comma = false;
     while (!arguments.isEmpty() && arguments.first().text == QLatin1String("--decimal-comma")) {
         comma = true;
         arguments.removeFirst();
     }
+    return comma;
+}
+
+// The command named `name`; a usage error when there is none, which says what was meant when
+// the word is an option given before any command.
+const Command& CommandNamed(const QString& name) {
+    const Command* found = FindCommand(name);
+    if (found != nullptr) {
+        return *found;
+    }
+    if (name.startsWith(QLatin1Char('-')) && name.size() > 1) {
+        // An option before any command: the options belong to the commands.
+        throw UsageError(QStringLiteral("сначала укажите команду (") +
+                         CommandNames(QStringLiteral(", "), QStringLiteral(" или ")) +
+                         QStringLiteral("), затем её параметры: ") + QLatin1String(kProgram) +
+                         QStringLiteral(" КОМАНДА ") + Echoed(name) + QStringLiteral(" ..."));
+    }
+    throw UsageError(QStringLiteral("неизвестная команда «") + Echoed(name) +
+                     QStringLiteral("»; возможны: ") +
+                     CommandNames(QStringLiteral(", "), QStringLiteral(", ")));
+}
+
+// `text` as the run's whole output.
+void PrintOnly(Outputs& outputs, const QString& text) {
+    outputs.print(text);
+    outputs.commit();
+}
+
+// The command line after the leading options: the program's help or version, a command's help
+// (help COMMAND, or --help among its options), or the command run and its outputs committed;
+// the run's exit status (kExitOk, or a status of the command's own). `command` is set to the
+// command's name once it is known, for the hint after a usage error.
+int RunCommandLine(QList<Argument>& arguments, bool comma, Outputs& outputs, QString& command) {
+    if (arguments.isEmpty()) {
+        throw UsageError(QStringLiteral("не указана команда: ") +
+                         CommandNames(QStringLiteral(", "), QStringLiteral(" или ")));
+    }
+    const QString first = arguments.takeFirst().text;
+    const bool helpWord = first == QLatin1String("help");
+    if (first == QLatin1String("--help") || first == QLatin1String("-h") ||
+        (helpWord && arguments.isEmpty())) {
+        QLocale::setDefault(QLocale::c());
+        PrintOnly(outputs, MainHelp());
+        return kExitOk;
+    }
+    if (first == QLatin1String("--version")) {
+        PrintOnly(outputs, QLatin1String(kProgram) + QLatin1Char(' ') +
+                               QLatin1String(VETREL_VERSION) + QLatin1Char('\n'));
+        return kExitOk;
+    }
+    const QString name = helpWord ? arguments.first().text : first;
+    const Command& found = CommandNamed(name);
+    command = name;
+    Options options(command, found.options, found.takesFiles);
+    if (helpWord) {
+        arguments.removeFirst();
+        if (!arguments.isEmpty()) {
+            throw UsageError(QStringLiteral("лишний аргумент «") + Echoed(arguments.first().text) +
+                             QStringLiteral("» команды help"));
+        }
+        PrintOnly(outputs, QString::fromUtf8(found.help));
+        return kExitOk;
+    }
+    options.parse(arguments);
+    if (options.helpAsked()) {
+        PrintOnly(outputs, QString::fromUtf8(found.help));
+        return kExitOk;
+    }
+    comma = comma || options.decimalComma();
+    QLocale::setDefault(comma ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c());
+    if (found.printsText) {
+        outputs.expectText();
+    }
+    const int status = found.runWithStatus != nullptr ? found.runWithStatus(options, outputs)
+                                                      : (found.run(options, outputs), kExitOk);
+    outputs.commit();
+    return status;
+}
+
+}  // namespace
+
+int RunLab(const QList<QByteArray>& rawArguments, StandardOutput standardOutput, QTextStream& err) {
+    QList<Argument> arguments = Arguments(rawArguments);
+    const bool comma = TakeDecimalComma(arguments);
     QString command;
     try {
         Outputs outputs(standardOutput);
         try {
-            if (arguments.isEmpty()) {
-                throw UsageError(QStringLiteral("не указана команда: ") +
-                                 CommandNames(QStringLiteral(", "), QStringLiteral(" или ")));
-            }
-            const QString first = arguments.takeFirst().text;
-            const bool helpWord = first == QLatin1String("help");
-            if (first == QLatin1String("--help") || first == QLatin1String("-h") ||
-                (helpWord && arguments.isEmpty())) {
-                QLocale::setDefault(QLocale::c());
-                outputs.print(MainHelp());
-                outputs.commit();
-                return kExitOk;
-            }
-            if (first == QLatin1String("--version")) {
-                outputs.print(QLatin1String(kProgram) + QLatin1Char(' ') +
-                              QLatin1String(VETREL_VERSION) + QLatin1Char('\n'));
-                outputs.commit();
-                return kExitOk;
-            }
-            const QString name = helpWord ? arguments.first().text : first;
-            const Command* found = FindCommand(name);
-            if (found == nullptr) {
-                if (name.startsWith(QLatin1Char('-')) && name.size() > 1) {
-                    // An option before any command: the options belong to the commands.
-                    throw UsageError(QStringLiteral("сначала укажите команду (") +
-                                     CommandNames(QStringLiteral(", "), QStringLiteral(" или ")) +
-                                     QStringLiteral("), затем её параметры: ") +
-                                     QLatin1String(kProgram) + QStringLiteral(" КОМАНДА ") +
-                                     Echoed(name) + QStringLiteral(" ..."));
-                }
-                throw UsageError(QStringLiteral("неизвестная команда «") + Echoed(name) +
-                                 QStringLiteral("»; возможны: ") +
-                                 CommandNames(QStringLiteral(", "), QStringLiteral(", ")));
-            }
-            command = name;
-            std::vector<OptionSpec> specs = found->options;
-            Options options(command, specs, found->takesFiles);
-            if (helpWord) {
-                arguments.removeFirst();
-                if (!arguments.isEmpty()) {
-                    throw UsageError(QStringLiteral("лишний аргумент «") +
-                                     Echoed(arguments.first().text) +
-                                     QStringLiteral("» команды help"));
-                }
-                outputs.print(QString::fromUtf8(found->help));
-                outputs.commit();
-                return kExitOk;
-            }
-            options.parse(arguments);
-            if (options.helpAsked()) {
-                outputs.print(QString::fromUtf8(found->help));
-                outputs.commit();
-                return kExitOk;
-            }
-            comma = comma || options.decimalComma();
-            QLocale::setDefault(comma ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c());
-            if (found->printsText) {
-                outputs.expectText();
-            }
-            const int status = found->runWithStatus != nullptr
-                                   ? found->runWithStatus(options, outputs)
-                                   : (found->run(options, outputs), kExitOk);
-            outputs.commit();
-            return status;
+            return RunCommandLine(arguments, comma, outputs, command);
         } catch (const UsageError& e) {
             err << kProgram << QStringLiteral(": ошибка: ") << e.message() << '\n'
                 << HelpHint(command) << '\n';

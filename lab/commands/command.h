@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 #include "lab/commands/options.h"
@@ -20,7 +20,7 @@ struct Command {
     const char* name;
     const char* summary;
     const char* help;
-    std::vector<OptionSpec> options;
+    OptionTable options;
     void (*run)(const Options& options, Outputs& outputs);
     // Its text goes to the standard output, which must then be open before it computes.
     bool printsText = true;
@@ -31,9 +31,10 @@ struct Command {
     int (*runWithStatus)(const Options& options, Outputs& outputs) = nullptr;
 };
 
-// A command's options: those that take a value, then the switches that take none.
-std::vector<OptionSpec> OptionSpecs(std::initializer_list<const char*> withValue,
-                                    std::initializer_list<const char*> switches = {});
+// A command's help: `top` (its use and what it does, up to the heading of its options), the list
+// of the options of `table` with their entries from `column` on (OptionTableHelp), then
+// `bottom`, in UTF-8.
+QByteArray CommandHelp(const char* top, const OptionTable& table, int column, const char* bottom);
 
 // The commands in the order of the program's help.
 const std::vector<const Command*>& Commands();

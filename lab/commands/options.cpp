@@ -1,17 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/commands/options.h"
 
+#include <QStringList>
+
 #include "lab/common/error.h"
 
 namespace vetrel::lab {
 
-Options::Options(QString command, std::vector<OptionSpec> specs, bool takesArguments)
-    : command_(std::move(command)), specs_(std::move(specs)), takesArguments_(takesArguments) {}
+QString OptionTableHelp(const OptionTable& table, int column) {
+    QString text;
+    const QString indent(column, QLatin1Char(' '));
+    for (const OptionRow& row : table) {
+        if (row.help == nullptr) {
+            continue;
+        }
+        QString label =
+            QStringLiteral("  ") + QString::fromUtf8(row.label != nullptr ? row.label : row.name);
+        if (row.label == nullptr && row.value != nullptr) {
+            label += QLatin1Char(' ') + QString::fromUtf8(row.value);
+        }
+        const QStringList lines = QString::fromUtf8(row.help).split(QLatin1Char('\n'));
+        text +=
+            label.leftJustified(column - 1) + QLatin1Char(' ') + lines.first() + QLatin1Char('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            text += indent + lines[i] + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
 
-const OptionSpec* Options::find(const QString& name) const {
-    for (const OptionSpec& spec : specs_) {
-        if (name == QLatin1String(spec.name)) {
-            return &spec;
+Options::Options(QString command, OptionTable table, bool takesArguments)
+    : command_(std::move(command)), table_(std::move(table)), takesArguments_(takesArguments) {}
+
+const OptionRow* Options::find(const QString& name) const {
+    for (const OptionRow& row : table_) {
+        if (name == QLatin1String(row.name)) {
+            return &row;
         }
     }
     return nullptr;
@@ -55,12 +79,12 @@ void Options::parse(const QList<Argument>& arguments) {
             value = {argument.raw.mid(rawEquals + 1), word.mid(equals + 1)};
             inlineValue = true;
         }
-        const OptionSpec* spec = find(name);
-        if (spec == nullptr) {
+        const OptionRow* row = find(name);
+        if (row == nullptr) {
             throw UsageError(QStringLiteral("неизвестный параметр ") + Echoed(name) +
                              QStringLiteral(" команды ") + command_);
         }
-        if (!spec->takesValue) {
+        if (!row->takesValue()) {
             if (inlineValue) {
                 throw UsageError(QStringLiteral("параметр ") + name +
                                  QStringLiteral(" не принимает значения"));

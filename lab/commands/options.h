@@ -12,12 +12,29 @@
 
 namespace vetrel::lab {
 
-// An option of a command: its long name with the dashes ("--device") and whether it takes a
-// value, given as the next word or after "=" ("--device limiter", "--device=limiter").
-struct OptionSpec {
+// A row of a command's option table: the option's long name with the dashes ("--device"), the
+// word that stands for its value in the help ("УСТРОЙСТВО"; none for a switch, which takes no
+// value: a value is given as the next word or after "=", "--device limiter",
+// "--device=limiter"), and its entry in the help: what it does, its range and its default, each
+// "\n" starting a line of its own under the first. A row without an entry is named in the entry
+// or the label of the row before it ("--from ДБ, --to ДБ").
+struct OptionRow {
     const char* name;
-    bool takesValue;
+    const char* value = nullptr;
+    const char* help = nullptr;
+    const char* label = nullptr;  // the help's left column, when it is more than name and value
+
+    bool takesValue() const { return value != nullptr; }
 };
+
+// A command's options, in the order of its help: what parses its command line and what its help
+// lists.
+using OptionTable = std::vector<OptionRow>;
+
+// The help's list of the options of `table`: a line per row with an entry, the option and the
+// word of its value (or its label) from the third column, the entry from `column` on (at least
+// one blank after the label), its further lines under the first.
+QString OptionTableHelp(const OptionTable& table, int column);
 
 // The options of one command line, parsed as users expect of a command-line tool: "--name
 // value" and "--name=value"; "-h" and "--help" anywhere ask for the help; "--decimal-comma" is
@@ -29,7 +46,7 @@ struct OptionSpec {
 // "--level -5" work. Every refusal throws UsageError.
 class Options {
 public:
-    Options(QString command, std::vector<OptionSpec> specs, bool takesArguments = false);
+    Options(QString command, OptionTable table, bool takesArguments = false);
 
     void parse(const QList<Argument>& arguments);
 
@@ -43,10 +60,10 @@ public:
     const QList<Argument>& arguments() const { return arguments_; }
 
 private:
-    const OptionSpec* find(const QString& name) const;
+    const OptionRow* find(const QString& name) const;
 
     QString command_;
-    std::vector<OptionSpec> specs_;
+    OptionTable table_;
     QMap<QString, Argument> values_;
     QList<Argument> arguments_;
     bool takesArguments_ = false;

@@ -7,17 +7,9 @@
 
 namespace vetrel::lab {
 
-std::vector<OptionSpec> OptionSpecs(std::initializer_list<const char*> withValue,
-                                    std::initializer_list<const char*> switches) {
-    std::vector<OptionSpec> specs;
-    specs.reserve(withValue.size() + switches.size());
-    for (const char* name : withValue) {
-        specs.push_back({name, true});
-    }
-    for (const char* name : switches) {
-        specs.push_back({name, false});
-    }
-    return specs;
+QByteArray CommandHelp(const char* top, const OptionTable& table, int column, const char* bottom) {
+    return (QString::fromUtf8(top) + OptionTableHelp(table, column) + QString::fromUtf8(bottom))
+        .toUtf8();
 }
 
 const std::vector<const Command*>& Commands() {

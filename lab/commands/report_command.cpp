@@ -16,7 +16,7 @@ namespace {
 // Its line in the program's help.
 const char* const kSummary = "ответы к работе (пп. 3.1–3.4) на русском языке: PDF или HTML";
 
-const char* const kHelp =
+const char* const kHelpTop =
     R"(Использование: vetrel-lab report --output ФАЙЛ.pdf|ФАЙЛ.html [ПАРАМЕТРЫ]
 
 Ответы к лабораторной работе: все четыре измерения раздела 3 методических указаний (пп. 3.1–3.4),
@@ -39,19 +39,33 @@ A4; HTML — та же страница с рисунками внутри фа�
 отличаются (как в vetrel-lab check). Порог — тот, что записан в листе.
 
 Параметры:
-  --output ФАЙЛ      файл отчёта (обязателен): .pdf или .html
-  --measured ФАЙЛ    лист измерений студента (CSV; "-" — стандартный ввод)
-  --threshold ДБ     порог регуляторов, от -40 до 40 (по умолчанию 0, как после пуска стенда);
-                     с --measured не указывается
-  --group ТЕКСТ      группа для титульного блока (по умолчанию — строка для заполнения или
-                     группа из листа)
-  --student ТЕКСТ    фамилия и имя студента (по умолчанию — строка для заполнения или студент
-                     из листа)
+)";
 
+const char* const kHelpBottom = R"(
 Пример:
   vetrel-lab report --output key.pdf --group "РТ-31" --student "Иванов И."
   vetrel-lab report --measured ivanov.csv --output ivanov.pdf
 )";
+
+// Its options, in the order of its help, whose entries start in column 21.
+const OptionTable& Table() {
+    static const OptionTable kTable = {
+        {"--output", "ФАЙЛ", "файл отчёта (обязателен): .pdf или .html"},
+        {"--measured", "ФАЙЛ", "лист измерений студента (CSV; \"-\" — стандартный ввод)"},
+        {"--threshold", "ДБ",
+         "порог регуляторов, от -40 до 40 (по умолчанию 0, как после пуска стенда);\n"
+         "с --measured не указывается"},
+        {"--group", "ТЕКСТ",
+         "группа для титульного блока (по умолчанию — строка для заполнения или\n"
+         "группа из листа)"},
+        {"--student", "ТЕКСТ",
+         "фамилия и имя студента (по умолчанию — строка для заполнения или студент\n"
+         "из листа)"},
+    };
+    return kTable;
+}
+
+constexpr int kHelpColumn = 21;
 
 // The student's report from the sheet named by --measured into the declared output `file`.
 void RunMeasured(const Options& options, Outputs& outputs, int file, bool html) {
@@ -118,10 +132,8 @@ void Run(const Options& options, Outputs& outputs) {
 }  // namespace
 
 const Command& ReportCommand() {
-    static const Command kCommand = {
-        "report", kSummary,
-        kHelp,    OptionSpecs({"--output", "--measured", "--threshold", "--group", "--student"}),
-        &Run,     false};
+    static const QByteArray kHelp = CommandHelp(kHelpTop, Table(), kHelpColumn, kHelpBottom);
+    static const Command kCommand = {"report", kSummary, kHelp.constData(), Table(), &Run, false};
     return kCommand;
 }
 

@@ -13,7 +13,8 @@ namespace {
 const char* const kSummary =
     "осциллограмма экрана стенда: PNG точка в точку или со шкалами и настройками, точки в CSV";
 
-const char* const kHelp = R"(Использование: vetrel-lab scope --output ФАЙЛ.png [ПАРАМЕТРЫ]
+const char* const kHelpTop =
+    R"(Использование: vetrel-lab scope --output ФАЙЛ.png [ПАРАМЕТРЫ]
 
 Осциллограмма: экран осциллографа стенда (273 x 193 точки) после заданного числа обновлений
 от пуска программы, точка в точку как в главном окне; огибающая регулятора и шум переходят от
@@ -21,27 +22,42 @@ const char* const kHelp = R"(Использование: vetrel-lab scope --outp
 обновления.
 
 Параметры (по умолчанию — как после пуска стенда):
-  --output ФАЙЛ          файл экрана (обязателен): PNG, точка в точку как на стенде; с
-                         --annotate — также SVG или PDF, по имени файла
-  --annotate             рисунок для раздаточного материала: экран вдвое крупнее, шкалы
-                         сетки в мс и В, настройки стенда и показания индикаторов
-  --csv ФАЙЛ             точки последнего обновления в CSV: столбец, время в мс, строка,
-                         напряжение в В при заданной чувствительности (до 0.0001 В);
-                         "-" — на стандартный вывод
-  --device УСТРОЙСТВО    limiter, compressor, expander, clipper, compander, off (off)
-  --signal СИГНАЛ        sine, pulse, off (sine)
-  --level ДБ             уровень генератора, от -99 до 40 (0)
-  --frequency ГЦ         частота генератора, от 20 до 20000 (8000)
-  --threshold ДБ         порог, от -40 до 40 (0)
-  --noise on|off         генератор шума (off)
-  --time-base МС         развёртка: 0.1, 0.25, 0.5, 1.0 или 1.5 мс/дел (0.5)
-  --time-base-position N положение переключателя развёртки, от 1 до 5 (вместо --time-base)
-  --sensitivity В        чувствительность: 0.5, 1.0 или 2.0 В/дел (1.0)
-  --redraws N            число обновлений экрана от пуска, от 1 до 100000 (1)
+)";
 
+const char* const kHelpBottom = R"(
 Пример:
   vetrel-lab scope --device compressor --signal pulse --redraws 2 --output szhim.png
 )";
+
+// Its options, in the order of its help, whose entries start in column 25.
+const OptionTable& Table() {
+    static const OptionTable kTable = {
+        {"--output", "ФАЙЛ",
+         "файл экрана (обязателен): PNG, точка в точку как на стенде; с\n"
+         "--annotate — также SVG или PDF, по имени файла"},
+        {"--annotate", nullptr,
+         "рисунок для раздаточного материала: экран вдвое крупнее, шкалы\n"
+         "сетки в мс и В, настройки стенда и показания индикаторов"},
+        {"--csv", "ФАЙЛ",
+         "точки последнего обновления в CSV: столбец, время в мс, строка,\n"
+         "напряжение в В при заданной чувствительности (до 0.0001 В);\n"
+         "\"-\" — на стандартный вывод"},
+        {"--device", "УСТРОЙСТВО", "limiter, compressor, expander, clipper, compander, off (off)"},
+        {"--signal", "СИГНАЛ", "sine, pulse, off (sine)"},
+        {"--level", "ДБ", "уровень генератора, от -99 до 40 (0)"},
+        {"--frequency", "ГЦ", "частота генератора, от 20 до 20000 (8000)"},
+        {"--threshold", "ДБ", "порог, от -40 до 40 (0)"},
+        {"--noise", "on|off", "генератор шума (off)"},
+        {"--time-base", "МС", "развёртка: 0.1, 0.25, 0.5, 1.0 или 1.5 мс/дел (0.5)"},
+        {"--time-base-position", "N",
+         "положение переключателя развёртки, от 1 до 5 (вместо --time-base)"},
+        {"--sensitivity", "В", "чувствительность: 0.5, 1.0 или 2.0 В/дел (1.0)"},
+        {"--redraws", "N", "число обновлений экрана от пуска, от 1 до 100000 (1)"},
+    };
+    return kTable;
+}
+
+constexpr int kHelpColumn = 25;
 
 void Run(const Options& options, Outputs& outputs) {
     const QString device = QStringLiteral("--device");
@@ -97,13 +113,8 @@ void Run(const Options& options, Outputs& outputs) {
 }  // namespace
 
 const Command& ScopeCommand() {
-    static const Command kCommand = {
-        "scope", kSummary, kHelp,
-        OptionSpecs(
-            {"--output", "--csv", "--device", "--signal", "--level", "--frequency", "--threshold",
-             "--noise", "--time-base", "--time-base-position", "--sensitivity", "--redraws"},
-            {"--annotate"}),
-        &Run};
+    static const QByteArray kHelp = CommandHelp(kHelpTop, Table(), kHelpColumn, kHelpBottom);
+    static const Command kCommand = {"scope", kSummary, kHelp.constData(), Table(), &Run};
     return kCommand;
 }
 

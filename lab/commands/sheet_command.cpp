@@ -16,7 +16,7 @@ namespace {
 const char* const kSummary =
     "лист измерений для студента: PDF или HTML для печати, CSV для заполнения";
 
-const char* const kHelp =
+const char* const kHelpTop =
     R"(Использование: vetrel-lab sheet [--output ФАЙЛ.pdf|ФАЙЛ.html] [--csv ФАЙЛ] [ПАРАМЕТРЫ]
 
 Лист измерений к лабораторной работе: для каждого пункта — настройки стенда из методических
@@ -33,16 +33,9 @@ const char* const kHelp =
 vetrel-lab report --measured.
 
 Параметры (нужен хотя бы один из --output и --csv):
-  --output ФАЙЛ      лист для печати: .pdf (страницы A4) или .html
-  --csv ФАЙЛ         лист в CSV, для заполнения в электронной таблице; "-" — стандартный вывод
-  --excel            CSV для Excel и LibreOffice с русскими настройками: поля через «;»,
-                     десятичная запятая и метка порядка байтов UTF-8, без которой Excel читает
-                     файл не в той кодировке
-  --answers          лист, заполненный значениями модели стенда (экземпляр преподавателя)
-  --threshold ДБ     порог регуляторов, от -40 до 40 (по умолчанию 0, как после пуска стенда)
-  --student ТЕКСТ    студент, --group ТЕКСТ — группа, --date ТЕКСТ — дата: заполняют титульный
-                     блок (по умолчанию — строки для заполнения)
+)";
 
+const char* const kHelpBottom = R"(
 Строки CSV: первая ячейка называет строку (limiter, fill-frequency, gain...), ячейка с пустой
 первой — пояснение. Строки можно переставлять и удалять; пустая ячейка — «не измерено». Числа
 читаются с точкой или запятой, в кодировке UTF-8 (с меткой порядка байтов или без неё) или
@@ -53,6 +46,31 @@ Windows-1251.
   vetrel-lab sheet --answers --output key-list.pdf
   vetrel-lab sheet --csv list.csv --excel
 )";
+
+// Its options, in the order of its help, whose entries start in column 21.
+const OptionTable& Table() {
+    static const OptionTable kTable = {
+        {"--output", "ФАЙЛ", "лист для печати: .pdf (страницы A4) или .html"},
+        {"--csv", "ФАЙЛ",
+         "лист в CSV, для заполнения в электронной таблице; \"-\" — стандартный вывод"},
+        {"--excel", nullptr,
+         "CSV для Excel и LibreOffice с русскими настройками: поля через «;»,\n"
+         "десятичная запятая и метка порядка байтов UTF-8, без которой Excel читает\n"
+         "файл не в той кодировке"},
+        {"--answers", nullptr,
+         "лист, заполненный значениями модели стенда (экземпляр преподавателя)"},
+        {"--threshold", "ДБ",
+         "порог регуляторов, от -40 до 40 (по умолчанию 0, как после пуска стенда)"},
+        {"--student", "ТЕКСТ",
+         "студент, --group ТЕКСТ — группа, --date ТЕКСТ — дата: заполняют титульный\n"
+         "блок (по умолчанию — строки для заполнения)"},
+        {"--group", "ТЕКСТ"},
+        {"--date", "ТЕКСТ"},
+    };
+    return kTable;
+}
+
+constexpr int kHelpColumn = 21;
 
 void Run(const Options& options, Outputs& outputs) {
     const QString output = QStringLiteral("--output");
@@ -105,14 +123,8 @@ void Run(const Options& options, Outputs& outputs) {
 }  // namespace
 
 const Command& SheetCommand() {
-    static const Command kCommand = {
-        "sheet",
-        kSummary,
-        kHelp,
-        OptionSpecs({"--output", "--csv", "--threshold", "--student", "--group", "--date"},
-                    {"--answers", "--excel"}),
-        &Run,
-        false};
+    static const QByteArray kHelp = CommandHelp(kHelpTop, Table(), kHelpColumn, kHelpBottom);
+    static const Command kCommand = {"sheet", kSummary, kHelp.constData(), Table(), &Run, false};
     return kCommand;
 }
 

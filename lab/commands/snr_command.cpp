@@ -10,7 +10,8 @@ namespace {
 // Its line in the program's help.
 const char* const kSummary = "выигрыш в отношении сигнал/шум при компандерной системе";
 
-const char* const kHelp = R"(Использование: vetrel-lab snr [--level ДБ]
+const char* const kHelpTop =
+    R"(Использование: vetrel-lab snr [--level ДБ]
 
 Выигрыш в отношении сигнал/шум при компандерной системе, как в п. 3.4 методических указаний:
 напряжения шума с компандером и без него (генератор выключен, генератор шума включён),
@@ -18,11 +19,23 @@ const char* const kHelp = R"(Использование: vetrel-lab snr [--level
 шума выключен), оба отношения сигнал/шум и выигрыш в дБ.
 
 Параметры:
-  --level ДБ   уровень генератора для полезного сигнала, от -99 до 40 (по умолчанию 0)
+)";
 
+const char* const kHelpBottom = R"(
 Пример:
   vetrel-lab snr
 )";
+
+// Its options, in the order of its help, whose entries start in column 15.
+const OptionTable& Table() {
+    static const OptionTable kTable = {
+        {"--level", "ДБ",
+         "уровень генератора для полезного сигнала, от -99 до 40 (по умолчанию 0)"},
+    };
+    return kTable;
+}
+
+constexpr int kHelpColumn = 15;
 
 void Run(const Options& options, Outputs& outputs) {
     outputs.print(SnrReport(MeasureSnr(LevelOption(options, QStringLiteral("--level"), 0))));
@@ -31,7 +44,8 @@ void Run(const Options& options, Outputs& outputs) {
 }  // namespace
 
 const Command& SnrCommand() {
-    static const Command kCommand = {"snr", kSummary, kHelp, OptionSpecs({"--level"}), &Run};
+    static const QByteArray kHelp = CommandHelp(kHelpTop, Table(), kHelpColumn, kHelpBottom);
+    static const Command kCommand = {"snr", kSummary, kHelp.constData(), Table(), &Run};
     return kCommand;
 }
 

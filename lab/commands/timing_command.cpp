@@ -12,7 +12,8 @@ namespace {
 const char* const kSummary =
     "время срабатывания и время восстановления ограничителя, сжимателя и расширителя";
 
-const char* const kHelp = R"(Использование: vetrel-lab timing [ПАРАМЕТРЫ]
+const char* const kHelpTop =
+    R"(Использование: vetrel-lab timing [ПАРАМЕТРЫ]
 
 Время срабатывания и время восстановления регуляторов при радиоимпульсе — по огибающей, которую
 показывает осциллограф стенда. Рядом с цифрами печатается определение: время от скачка уровня
@@ -20,18 +21,9 @@ const char* const kHelp = R"(Использование: vetrel-lab timing [ПА
 отличается от нового установившегося значения не более чем на допуск.
 
 Параметры:
-  --device УСТРОЙСТВО    limiter, compressor, expander или all — все три (all)
-  --level ДБ             уровень генератора, от -99 до 40 (10)
-  --threshold ДБ         порог ограничителя, от -40 до 40 (0); ограничитель регулирует, только
-                         если уровень генератора выше порога
-  --time-base МС         развёртка: 0.25, 0.5, 1.0 или 1.5 мс/дел (0.5); 0.1 мс/дел не
-                         подходит: экран (0.6 мс) короче фазы радиоимпульса, на нём только
-                         кривая установления после начала фазы полной амплитуды, и в
-                         установившейся картине она идёт от фазы полной, а не половинной
-                         амплитуды — время срабатывания по ней больше верного, скачка вниз нет
-  --time-base-position N положение переключателя развёртки, от 2 до 5 (вместо --time-base)
-  --margin ДБ            допуск, от 0.2 до 3 дБ (1)
+)";
 
+const char* const kHelpBottom = R"(
 Студент читает огибающую по вершинам синуса (при 8000 Гц через 0.0625 мс): оба времени
 читаются при 0.25 и 0.5 мс/дел; при 1 и 1.5 мс/дел на полупериод синуса приходится меньше трёх
 столбцов экрана (2.8 и 1.9), и нарисованные вершины лежат до 1.4 и 3.5 дБ ниже огибающей — больше
@@ -40,6 +32,29 @@ const char* const kHelp = R"(Использование: vetrel-lab timing [ПА
 Пример:
   vetrel-lab timing --device limiter --level 10 --threshold 0
 )";
+
+// Its options, in the order of its help, whose entries start in column 25.
+const OptionTable& Table() {
+    static const OptionTable kTable = {
+        {"--device", "УСТРОЙСТВО", "limiter, compressor, expander или all — все три (all)"},
+        {"--level", "ДБ", "уровень генератора, от -99 до 40 (10)"},
+        {"--threshold", "ДБ",
+         "порог ограничителя, от -40 до 40 (0); ограничитель регулирует, только\n"
+         "если уровень генератора выше порога"},
+        {"--time-base", "МС",
+         "развёртка: 0.25, 0.5, 1.0 или 1.5 мс/дел (0.5); 0.1 мс/дел не\n"
+         "подходит: экран (0.6 мс) короче фазы радиоимпульса, на нём только\n"
+         "кривая установления после начала фазы полной амплитуды, и в\n"
+         "установившейся картине она идёт от фазы полной, а не половинной\n"
+         "амплитуды — время срабатывания по ней больше верного, скачка вниз нет"},
+        {"--time-base-position", "N",
+         "положение переключателя развёртки, от 2 до 5 (вместо --time-base)"},
+        {"--margin", "ДБ", "допуск, от 0.2 до 3 дБ (1)"},
+    };
+    return kTable;
+}
+
+constexpr int kHelpColumn = 25;
 
 void Run(const Options& options, Outputs& outputs) {
     const QString device = QStringLiteral("--device");
@@ -82,11 +97,8 @@ void Run(const Options& options, Outputs& outputs) {
 }  // namespace
 
 const Command& TimingCommand() {
-    static const Command kCommand = {
-        "timing", kSummary, kHelp,
-        OptionSpecs({"--device", "--level", "--threshold", "--time-base", "--time-base-position",
-                     "--margin"}),
-        &Run};
+    static const QByteArray kHelp = CommandHelp(kHelpTop, Table(), kHelpColumn, kHelpBottom);
+    static const Command kCommand = {"timing", kSummary, kHelp.constData(), Table(), &Run};
     return kCommand;
 }
 
