@@ -91,6 +91,15 @@ QString FirstRemark(const student::SheetVerdict& v) {
     return v.right == 0 ? Text(v.summary()) : QString();
 }
 
+// A text cell of the teacher's table as a spreadsheet must show it: what a student typed may
+// start with "=", "+", "-" or "@", which Excel and LibreOffice would run as a formula (a link
+// out, a command); an apostrophe before it keeps it text.
+QString AsText(const QString& cell) {
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    return !cell.isEmpty() && kFormulaStarts.contains(cell.front()) ? QLatin1Char('\'') + cell
+                                                                    : cell;
+}
+
 QByteArray SummaryCsv(const std::vector<Checked>& checked, bool excel) {
     const QStringList header = {QStringLiteral("файл"),      QStringLiteral("студент"),
                                 QStringLiteral("группа"),    QStringLiteral("дата"),
@@ -101,12 +110,12 @@ QByteArray SummaryCsv(const std::vector<Checked>& checked, bool excel) {
     for (const Checked& c : checked) {
         const student::SheetVerdict& v = c.verdict;
         const bool sheet = v.problems.empty();
-        rows.push_back({c.name, Text(v.student), Text(v.group), Text(v.date),
-                        sheet ? QString::number(v.threshold) : QString(),
+        rows.push_back({AsText(c.name), AsText(Text(v.student)), AsText(Text(v.group)),
+                        AsText(Text(v.date)), sheet ? QString::number(v.threshold) : QString(),
                         sheet ? QString::number(v.right) : QString(),
                         sheet ? QString::number(v.off) : QString(),
                         sheet ? QString::number(v.notMeasured) : QString(),
-                        QString::number(v.status()), FirstRemark(v)});
+                        QString::number(v.status()), AsText(FirstRemark(v))});
     }
     if (!excel) {
         CsvWriter csv;

@@ -232,6 +232,15 @@ TEST_F(StudentCommandsTest, APartlyFilledSheetAndAClassWithItsSummary) {
         << table[2].toStdString();
     EXPECT_EQ(table[3], "sidorov.csv,Сидоров С.,,,0,5,0,473,0,");
     EXPECT_TRUE(table[4].startsWith("empty.csv,,,,,,,,2,")) << table[4].toStdString();
+
+    // A name typed as a formula stays text in the teacher's spreadsheet.
+    Write("formula.csv", Replaced(ModelSheet(), "student,",
+                                  "student,Студент,\"=HYPERLINK(\"\"http://x\"\";\"\"5\"\")\""));
+    ASSERT_EQ(Run({"check", "formula.csv", "--csv", "f.csv", "--excel"}).status, 0);
+    const QString excel = QString::fromUtf8(Read("f.csv"));
+    EXPECT_TRUE(
+        excel.contains("\r\nformula.csv;\"'=HYPERLINK(\"\"http://x\"\";\"\"5\"\")\";;;0;478;"))
+        << excel.toStdString();
 }
 
 TEST_F(StudentCommandsTest, TheStudentsReportShowsTheirTablesPointsAndWhatIsOff) {

@@ -154,6 +154,23 @@ TEST_F(StudentSheetTest, TheSheetFilledFromTheModelChecksRightInBothDialects) {
     EXPECT_NE(ModelCsv().find("\r\nlimiter,10,2.5,1.0335\r\n"), std::string::npos);
 }
 
+TEST_F(StudentSheetTest, TheModelsSheetChecksRightAtEveryThreshold) {
+    // Down to where everything limits, up to where nothing does (no knee, no attack time): what
+    // the model leaves empty is not measured, all else right.
+    for (const std::int32_t threshold : {-40, -15, 7, 20, 40}) {
+        const Answers answers = ComputeAnswers(threshold);
+        const student::SheetReading reading =
+            student::ReadSheet(student::SheetCsv(student::ModelSheet(answers)));
+        ASSERT_TRUE(reading.problems.empty()) << threshold;
+        EXPECT_EQ(reading.sheet.threshold, threshold);
+        const student::SheetVerdict v = student::CheckSheet(reading, answers);
+        EXPECT_EQ(v.status(), 0) << threshold << "\n" << student::VerdictText("m.csv", v);
+        EXPECT_EQ(v.off, 0) << threshold;
+        EXPECT_EQ(v.notMeasured == 0, answers.limiting.limits && answers.pulse.settles)
+            << threshold;
+    }
+}
+
 TEST_F(StudentSheetTest, AValueFarOffIsNamedWithItsItemRowAndPlace) {
     const std::string csv = Replaced(ModelCsv(), "limiter,5,", "limiter,5,12,0.895");
     const student::SheetVerdict v = Check(csv);
