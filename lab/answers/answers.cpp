@@ -63,8 +63,7 @@ Quantity ScreenTime(double ms, double timePerDiv, double fillFrequency) {
     return Make(ms, Unit::Millisecond, 2, PeakSpacing(fillFrequency) + ColumnTime(timePerDiv));
 }
 
-BenchSettings Exercise(model::DeviceKind device, model::SignalMode signal,
-                       std::int32_t threshold) {
+BenchSettings Exercise(model::DeviceKind device, model::SignalMode signal, std::int32_t threshold) {
     BenchSettings s;
     s.device = device;
     s.signal = signal;
@@ -89,13 +88,15 @@ int SensitivityFor(BenchSettings settings) {
 }
 
 const LevelRow& Lowest(const std::vector<LevelRow>& rows) {
-    return *std::min_element(rows.begin(), rows.end(),
-                             [](const LevelRow& a, const LevelRow& b) { return a.input < b.input; });
+    return *std::min_element(rows.begin(), rows.end(), [](const LevelRow& a, const LevelRow& b) {
+        return a.input < b.input;
+    });
 }
 
 const LevelRow& Highest(const std::vector<LevelRow>& rows) {
-    return *std::max_element(rows.begin(), rows.end(),
-                             [](const LevelRow& a, const LevelRow& b) { return a.input < b.input; });
+    return *std::max_element(rows.begin(), rows.end(), [](const LevelRow& a, const LevelRow& b) {
+        return a.input < b.input;
+    });
 }
 
 RangeParameters RangeRule(const std::vector<LevelRow>& rows, bool expands) {
@@ -219,8 +220,7 @@ QString Quantity::ToleranceText() const {
 
 bool Quantity::Accepts(double student) const {
     // A hair over the tolerance for the binary fractions of both sides.
-    return std::isfinite(student) &&
-           std::fabs(student - value) <= tolerance * (1 + 1e-9) + 1e-12;
+    return std::isfinite(student) && std::fabs(student - value) <= tolerance * (1 + 1e-9) + 1e-12;
 }
 
 std::vector<LevelRow> Rows(const CharacteristicAnswer& characteristic) {
@@ -340,8 +340,7 @@ PulseAnswers AnswerPulse(std::int32_t threshold) {
     a.fillFrequency = FillFrequencyRule(periodsPerDiv, timePerDiv);
     const double duration = bench.PulsePeriod / 2;
     a.duration = DurationRule(duration / timePerDiv, timePerDiv, fill);
-    a.durationDivs = Make(duration / timePerDiv, Unit::Division, 2,
-                          PeakSpacing(fill) / timePerDiv);
+    a.durationDivs = Make(duration / timePerDiv, Unit::Division, 2, PeakSpacing(fill) / timePerDiv);
     a.repetition = Make(bench.PulsePeriod, Unit::Millisecond, 2, 2 * PeakSpacing(fill));
 
     for (int position = 1; position <= 5; ++position) {

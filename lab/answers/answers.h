@@ -104,9 +104,9 @@ Quantity DurationRule(double divisions, double timePerDiv,
 // What one time base gives for the limiter's attack and recovery, read on the screen as it
 // stands after a few redraws (a student reads the steady picture).
 struct TimeBaseReading {
-    int position = 0;        // 1..5, the time base's track bar position
-    double timePerDiv = 0;   // ms per division
-    bool serves = false;     // both times can be read here
+    int position = 0;       // 1..5, the time base's track bar position
+    double timePerDiv = 0;  // ms per division
+    bool serves = false;    // both times can be read here
     // The model's times at this time base, where its screen shows the step (0.1 ms per
     // division shows no step down); to 0.01 ms, ± one spacing of the sine's peaks plus one
     // column of the screen.
@@ -123,10 +123,10 @@ struct TimeBaseReading {
 };
 
 struct PulseAnswers {
-    BenchSettings pulse;    // no regulator, the radio pulse at 0 dB, 0.5 ms per division
-    BenchSettings limiter;  // the limiter, 10 dB over its threshold
-    BenchSettings clipper;  // the peak clipper, 3 dB over its threshold
-    double margin = 1.0;    // dB, the band around the steady value that ends attack and recovery
+    BenchSettings pulse;     // no regulator, the radio pulse at 0 dB, 0.5 ms per division
+    BenchSettings limiter;   // the limiter, 10 dB over its threshold
+    BenchSettings clipper;   // the peak clipper, 3 dB over its threshold
+    double margin = 1.0;     // dB, the band around the steady value that ends attack and recovery
     Quantity periodsPerDiv;  // fill periods in one division at the pulse's time base
     Quantity fillFrequency;  // Hz
     Quantity durationDivs;   // divisions the full-amplitude phase spans

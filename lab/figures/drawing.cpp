@@ -126,7 +126,8 @@ private:
     static QString Dashes(Stroke stroke, double width) {
         switch (stroke) {
             case Stroke::Dashed:
-                return QStringLiteral(" stroke-dasharray=\"%1 %2\"").arg(Number(kDash), Number(kGap));
+                return QStringLiteral(" stroke-dasharray=\"%1 %2\"")
+                    .arg(Number(kDash), Number(kGap));
             case Stroke::Dotted:
                 return QStringLiteral(" stroke-dasharray=\"%1 %1\"").arg(Number(width));
             case Stroke::Solid:

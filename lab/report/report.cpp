@@ -363,7 +363,8 @@ std::vector<Block> Item33(const Report& r) {
                        "столбец экрана.")));
     blocks.push_back(
         Result(QStringLiteral("Время срабатывания ограничителя (рис. 4): ") + TimeText(a.attack)));
-    blocks.push_back(Result(QStringLiteral("Время восстановления (рис. 4): ") + TimeText(a.recovery)));
+    blocks.push_back(
+        Result(QStringLiteral("Время восстановления (рис. 4): ") + TimeText(a.recovery)));
     Append(blocks, TimeBases(a));
     return blocks;
 }

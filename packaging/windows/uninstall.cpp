@@ -157,8 +157,8 @@ void Report(const std::wstring& text, bool silent) {
         if (::WriteConsoleW(err, line.c_str(), DWORD(line.size()), &written, nullptr)) {
             return;
         }
-        const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), int(line.size()),
-                                                nullptr, 0, nullptr, nullptr);
+        const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), int(line.size()), nullptr,
+                                                0, nullptr, nullptr);
         std::string utf8(size_t(bytes), '\0');
         ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), int(line.size()), utf8.data(), bytes,
                               nullptr, nullptr);
@@ -174,9 +174,9 @@ void Report(const std::wstring& text, bool silent) {
 std::wstring SystemError() {
     const DWORD code = ::GetLastError();
     wchar_t* text = nullptr;
-    ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                         FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
     std::wstring out = text != nullptr ? Trimmed(text) : std::wstring();
     ::LocalFree(text);
     while (!out.empty() && (out.back() == L'\n' || out.back() == L'\r' || out.back() == L'.')) {
@@ -236,8 +236,8 @@ DWORD RunAndWait(const std::wstring& program, std::wstring command, const std::w
         startup.hStdError = streams[2];
     }
     PROCESS_INFORMATION process{};
-    started = ::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                               nullptr, folder.c_str(), &startup, &process) != 0;
+    started = ::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               folder.c_str(), &startup, &process) != 0;
     for (HANDLE h : streams) {
         if (h != nullptr) {
             ::CloseHandle(h);
@@ -267,8 +267,8 @@ void RemoveAfterExit(const std::wstring& folder, const std::wstring& left) {
         return;
     }
     ::SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
-    HANDLE nul = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               &inherit, OPEN_EXISTING, 0, nullptr);
+    HANDLE nul = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
 
     wchar_t system[MAX_PATH];
     const UINT n = ::GetSystemDirectoryW(system, MAX_PATH);
@@ -276,15 +276,14 @@ void RemoveAfterExit(const std::wstring& folder, const std::wstring& left) {
     // Each step a loop of its own in brackets (Wine's command processor takes no bracketed body
     // after "do"); /q keeps the commands from being echoed.
     const std::wstring tries = L"(for /l %i in (1,1," + std::to_wstring(kCleanupTries) + L") do ";
-    std::wstring body = tries +
-                        L"if exist \"%VETREL_REMOVE%\" rd /s /q \"%VETREL_REMOVE%\" 2>nul)";
+    std::wstring body = tries + L"if exist \"%VETREL_REMOVE%\" rd /s /q \"%VETREL_REMOVE%\" 2>nul)";
     if (!left.empty()) {
         body += L" & " + tries +
                 L"if exist \"%VETREL_LEFT%\" del /f /q \"%VETREL_LEFT%\" 2>nul) & "
                 L"rd \"%VETREL_LEFT_IN%\" 2>nul";
     }
-    std::wstring command = L"\"" + cmd + L"\" /d /q /v:off /c \"set /p VETREL_WAIT= & " + body +
-                           L"\"";
+    std::wstring command =
+        L"\"" + cmd + L"\" /d /q /v:off /c \"set /p VETREL_WAIT= & " + body + L"\"";
 
     // The environment: this program's own, with the paths added.
     std::wstring environment;
@@ -319,8 +318,7 @@ void RemoveAfterExit(const std::wstring& folder, const std::wstring& left) {
     DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT;
     if (::InitializeProcThreadAttributeList(attributes, 1, 0, &size) &&
         ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handed,
-                                    nul != INVALID_HANDLE_VALUE ? sizeof handed
-                                                                : sizeof(HANDLE),
+                                    nul != INVALID_HANDLE_VALUE ? sizeof handed : sizeof(HANDLE),
                                     nullptr, nullptr)) {
         startup.lpAttributeList = attributes;
         flags |= EXTENDED_STARTUPINFO_PRESENT;
@@ -357,15 +355,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const std::wstring folder = line.folder.empty() ? ownFolder : line.folder;
     const std::wstring engine = ownFolder + L"\\uninstall.dat";
     if (!Exists(engine)) {
-        Report(L"нет файла " + engine + L": удалить программу нельзя; установите её заново и "
-               L"удалите.",
+        Report(L"нет файла " + engine +
+                   L": удалить программу нельзя; установите её заново и "
+                   L"удалите.",
                silent);
         return int(kFailed);
     }
     if (folder.size() < 3 || folder.find(L'"') != std::wstring::npos ||
         !((folder[1] == L':' && folder[2] == L'\\') || folder.compare(0, 2, L"\\\\") == 0)) {
-        Report(L"_?= должен назвать папку установки полным путём, а не «" + folder + L"».",
-               silent);
+        Report(L"_?= должен назвать папку установки полным путём, а не «" + folder + L"».", silent);
         return int(kFailed);
     }
 

@@ -254,8 +254,10 @@ TEST_F(AnswersTest, QuantitiesWriteAsTheReadoutsDo) {
         const char* text;
         const char* toleranceText;
     } rows[] = {
-        {0.2768, 2, 0.0786, "0.28", "0.08"}, {-0.001, 2, 0.005, "0", "0.005"},
-        {7.5, 0, 0.5, "8", "0.5"},           {0.0775, 4, 0.00005, "0.0775", "0.00005"},
+        {0.2768, 2, 0.0786, "0.28", "0.08"},
+        {-0.001, 2, 0.005, "0", "0.005"},
+        {7.5, 0, 0.5, "8", "0.5"},
+        {0.0775, 4, 0.00005, "0.0775", "0.00005"},
     };
     for (const auto& row : rows) {
         const Quantity q{row.value, Unit::Millisecond, row.decimals, row.tolerance};

@@ -184,15 +184,16 @@ TEST_F(ReportTest, ThePdfStatesEveryItemsFiguresAndDefinitions) {
     // columns 25 and 115 of 3 / 271 ms (the timing tests derive them), 0.2768 and 0.2731 ms.
     // A student reads them at the sine's peaks, 1 / 16000 s apart: to 0.01 ms, ± 0.0625 + one
     // column 0.0111 + half a digit 0.005 = 0.0786 ms.
-    EXPECT_TRUE(text.contains("Время срабатывания ограничителя (рис. 4): 0.28 ± 0.08 мс (по модели "
-                              "0.2768 мс)"))
+    EXPECT_TRUE(
+        text.contains("Время срабатывания ограничителя (рис. 4): 0.28 ± 0.08 мс (по модели "
+                      "0.2768 мс)"))
         << text.toStdString();
-    EXPECT_TRUE(text.contains("Время восстановления (рис. 4): 0.27 ± 0.08 мс (по модели 0.2731 мс)"));
+    EXPECT_TRUE(
+        text.contains("Время восстановления (рис. 4): 0.27 ± 0.08 мс (по модели 0.2731 мс)"));
     // Which time bases serve: 0.25 and 0.5 ms per division; 0.1 gives 0.32 ms on the steady
     // picture (column 144 of 0.6 / 271 ms) instead of 0.27 (column 121).
-    for (const char* row :
-         {"0.1 0.27 (на установившейся картине 0.32) — нет", "0.25 0.27 0.27 да",
-          "0.5 0.28 0.27 да", "1 0.28 0.28 нет", "1.5 0.3 0.3 нет"}) {
+    for (const char* row : {"0.1 0.27 (на установившейся картине 0.32) — нет", "0.25 0.27 0.27 да",
+                            "0.5 0.28 0.27 да", "1 0.28 0.28 нет", "1.5 0.3 0.3 нет"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(row))) << row;
     }
     // Fig. 5 at 3 dB over the threshold.
@@ -283,8 +284,8 @@ TEST_F(ReportTest, TheKeysPagesPrintAsTheyAre) {
     // one letter is as wide as a level one is high.
     for (std::size_t i = 0; i < pages.size(); ++i) {
         for (const Word& w : pages[i].words) {
-            const double height = w.text.size() == 1 ? std::max(w.y1 - w.y0, w.x1 - w.x0)
-                                                     : w.y1 - w.y0;
+            const double height =
+                w.text.size() == 1 ? std::max(w.y1 - w.y0, w.x1 - w.x0) : w.y1 - w.y0;
             EXPECT_GE(height, 8 * 1.05) << "page " << i + 1 << ": " << w.text.toStdString();
         }
     }

@@ -80,9 +80,8 @@ TEST_P(ProgramDetails, HasItsIconAndAManifestWindowsTakes) {
     const std::string manifest(bytes, ::SizeofResource(module, found));
     ::FreeLibrary(module);
     // Windows 10 and 11, per-monitor awareness (version 2), the invoker's rights.
-    for (const char* expected :
-         {"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", ">PerMonitorV2<", ">true/pm<",
-          "level=\"asInvoker\""}) {
+    for (const char* expected : {"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", ">PerMonitorV2<",
+                                 ">true/pm<", "level=\"asInvoker\""}) {
         EXPECT_NE(manifest.find(expected), std::string::npos) << expected;
     }
     // Windows' own parser builds an activation context from it (a malformed manifest fails,
