@@ -342,7 +342,19 @@ SheetReading ReadSheet(std::string_view bytes) {
         return result;
     }
     const Record& tag = text.records[first];
-    if (tag.text(1) != kSheetTag) {
+    const std::string tagCell = tag.text(1);
+    const std::string tagText(kSheetTag);
+    if (tagCell.size() > tagText.size() && tagCell.compare(0, tagText.size(), tagText) == 0 &&
+        std::string(",;\t").find(tagCell[tagText.size()]) != std::string::npos) {
+        // A spreadsheet that took the file for one column saved each row as one cell.
+        problem(tag.line, 1,
+                "лист сохранён одним столбцом: электронная таблица не разделила строки на "
+                "ячейки; откройте CSV с разделителем «" +
+                    std::string(1, tagCell[tagText.size()]) +
+                    "» или возьмите лист vetrel-lab sheet --csv ФАЙЛ --excel");
+        return result;
+    }
+    if (tagCell != kSheetTag) {
         problem(tag.line, 1,
                 "это не лист измерений Vetrel: первая строка должна начинаться с «" +
                     std::string(kSheetTag) + "», а в ней «" + Quoted(tag.text(1)) + "»");

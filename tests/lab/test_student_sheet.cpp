@@ -234,6 +234,11 @@ TEST_F(StudentSheetTest, ABrokenFileNamesLineAndColumnOfEachFault) {
     EXPECT_EQ(other.problems[0].line, 1);
     EXPECT_EQ(other.problems[0].column, 1);
     EXPECT_EQ(student::ReadSheet("vetrel-sheet,2\r\n").problems.at(0).column, 2);
+    // A spreadsheet that read the commas as text saved each row quoted in one cell.
+    const student::SheetReading oneColumn =
+        student::ReadSheet("\"vetrel-sheet,1,Лист\"\r\n\"limiter,-20,-20,0.0775\"\r\n");
+    ASSERT_EQ(oneColumn.problems.size(), 1u);
+    EXPECT_EQ(oneColumn.problems[0].message.rfind("лист сохранён одним столбцом", 0), 0u);
     EXPECT_EQ(student::ReadSheet("").problems.size(), 1u);
 }
 
