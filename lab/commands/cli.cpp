@@ -7,6 +7,7 @@
 
 #include "lab/commands/command.h"
 #include "lab/commands/file_names_help.h"
+#include "model/panel.h"
 
 #ifndef VETREL_VERSION
 #error "VETREL_VERSION, the program's version, comes from the build (lab/CMakeLists.txt)"
@@ -40,8 +41,8 @@ const char* const kMainHelpBottom =
   --version        версия программы
   --               конец параметров
 
-Значения — как на панели стенда: уровень генератора от -99 до 40 дБ, частота от 20 до 20000 Гц,
-порог от -40 до 40 дБ, развёртка 0.1, 0.25, 0.5, 1.0 или 1.5 мс/дел (положения 1–5),
+Значения — как на панели стенда: уровень генератора от %1 до %2 дБ, частота от %3 до %4 Гц,
+порог от %5 до %6 дБ, развёртка 0.1, 0.25, 0.5, 1.0 или 1.5 мс/дел (положения 1–5),
 чувствительность 0.5, 1.0 или 2.0 В/дел. Дробные числа можно писать с точкой или запятой.
 Значение параметра — следующее слово или после знака «=»: --level 10, --level=10.
 Устройства: limiter — ограничитель уровня, compressor — сжиматель (компрессор), expander —
@@ -65,8 +66,15 @@ QString MainHelp() {
         text += QStringLiteral("  ") + QString::fromUtf8(command->name).leftJustified(16) +
                 QString::fromUtf8(command->summary) + QLatin1Char('\n');
     }
-    return text + QString::fromUtf8(kMainHelpBottom) + QString::fromUtf8(kFileNamesHelp) +
-           QString::fromUtf8(kMainHelpEnd);
+    // The panel's ranges are the model's.
+    const QString bottom = QString::fromUtf8(kMainHelpBottom)
+                               .arg(model::kLowestLevel)
+                               .arg(model::kHighestLevel)
+                               .arg(model::kLowestFrequency)
+                               .arg(model::kHighestFrequency)
+                               .arg(model::kLowestThreshold)
+                               .arg(model::kHighestThreshold);
+    return text + bottom + QString::fromUtf8(kFileNamesHelp) + QString::fromUtf8(kMainHelpEnd);
 }
 
 const Command* FindCommand(const QString& name) {

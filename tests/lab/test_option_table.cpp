@@ -9,6 +9,7 @@
 #include "lab/commands/command.h"
 #include "lab/commands/options.h"
 #include "lab/common/error.h"
+#include "model/panel.h"
 
 namespace vetrel::lab {
 namespace {
@@ -94,6 +95,32 @@ TEST(OptionTables, EachCommandsHelpListsTheOptionsItParsesAndNoOthers) {
                 << it.key().toStdString() << " is in the help but no option of the command";
         }
     }
+}
+
+// The panel's ranges as the helps give them are the model's.
+TEST(OptionTables, TheHelpsGiveThePanelsRangesAsTheModelHasThem) {
+    const auto range = [](const model::ControlRange& r) {
+        return QStringLiteral("от %1 до %2").arg(r.lowest).arg(r.highest);
+    };
+    const QMap<QString, QString> ranges = {
+        {QStringLiteral("--level"), range(model::kLevelControl)},
+        {QStringLiteral("--from"), range(model::kLevelControl)},
+        {QStringLiteral("--frequency"), range(model::kFrequencyControl)},
+        {QStringLiteral("--threshold"), range(model::kThresholdControl)},
+    };
+    int checked = 0;
+    for (const Command* command : Commands()) {
+        for (const OptionRow& row : command->options) {
+            const QString name = QString::fromUtf8(row.name);
+            if (!ranges.contains(name)) {
+                continue;
+            }
+            ++checked;
+            EXPECT_TRUE(QString::fromUtf8(row.help).contains(ranges.value(name)))
+                << command->name << " " << row.name << ": " << row.help;
+        }
+    }
+    EXPECT_GE(checked, 8) << "the commands' level, frequency and threshold options";
 }
 
 TEST(OptionTables, AnOptionOutsideTheTableIsRefused) {
