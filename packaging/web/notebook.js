@@ -331,8 +331,10 @@
     if (bad.length === 0) {
       return false;
     }
+    const first = bad[0].getAttribute('aria-label') ||
+                  panel.querySelector(`label[for="${bad[0].id}"]`).textContent;
     status(`${what}: ${bad.length === 1 ? 'одна ячейка — не число' : `ячеек не чисел: ${bad.length}`} ` +
-           `(первая — «${bad[0].getAttribute('aria-label') || bad[0].name}»). Исправьте их.`, true);
+           `(первая — «${first}»). Исправьте их.`, true);
     bad[0].closest('details')?.setAttribute('open', '');
     bad[0].focus();
     return true;
