@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The notebook beside the bench: the exercise's measurement sheet as an HTML form next to the
 // bench's screen, for a screen reader, the browser's zoom and a phone's keyboard alike. The
-// sheet's tables, the reading of a number, the check, the CSV and the report all come from the
+// sheet's tables, the reading of a number, the check, the CSV and the PDF report all come from the
 // bench's program (notebook_exports.cpp: the C++ of vetrel-lab); this script only lays the form
 // out, keeps what the student typed, as typed, in the browser's storage, and shows what the
 // program says. It starts once the page's loader reports the program running (the event
@@ -284,6 +284,7 @@
       title,
       element('div', {class: 'notebook-actions'}, [
         button('Проверить', check, 'notebook-check'),
+        button('Скачать отчёт (PDF)', downloadReport, 'notebook-report'),
         button('Скачать CSV', downloadCsv, 'notebook-csv'),
         button('Открыть CSV…', () => fileInput.click(), 'notebook-open'),
         button('Очистить', clearAll, 'notebook-clear'),
@@ -388,9 +389,11 @@
 
   // ---- Files ----
 
-  function fileName(extension) {
+  // "лист-измерений-Иванов_И_И.csv": the student's name in it, where given, as a file name
+  // of letters, digits and underscores on every system.
+  function fileName(stem, extension) {
     const who = (values.student || '').trim().replace(/[^\p{L}\p{N}]+/gu, '_').replace(/^_|_$/g, '');
-    return `лист-измерений${who ? '-' + who : ''}.${extension}`;
+    return `${stem}${who ? '-' + who : ''}.${extension}`;
   }
 
   function offer(blob, name) {
@@ -407,8 +410,34 @@
     }
     pushAll();
     const csv = stringAt(program._vetrel_notebook_csv());
-    offer(new Blob([csv], {type: 'text/csv;charset=utf-8'}), fileName('csv'));
-    status('CSV записан: ' + fileName('csv') + ' (его читает vetrel-lab check).');
+    offer(new Blob([csv], {type: 'text/csv;charset=utf-8'}), fileName('лист-измерений', 'csv'));
+    status('CSV записан: ' + fileName('лист-измерений', 'csv') + ' (его читает vetrel-lab check).');
+  }
+
+  // The report of `vetrel-lab report --measured` for the CSV "Скачать CSV" gives.
+  function downloadReport() {
+    if (refuseNotNumbers('Отчёт не составлен')) {
+      return;
+    }
+    status('Отчёт составляется…');
+    panel.dataset.busy = 'true';
+    requestAnimationFrame(() => setTimeout(() => {
+      try {
+        pushAll();
+        const size = program._vetrel_notebook_report();
+        if (size < 0) {
+          throw new Error(stringAt(program._vetrel_notebook_error()));
+        }
+        const at = program._vetrel_notebook_bytes();
+        const pdf = program.HEAPU8.slice(at, at + size);
+        offer(new Blob([pdf], {type: 'application/pdf'}), fileName('отчёт', 'pdf'));
+        status('Отчёт записан: ' + fileName('отчёт', 'pdf') + '.');
+      } catch (e) {
+        status('Отчёт не составлен: ' + e.message, true);
+      } finally {
+        delete panel.dataset.busy;
+      }
+    }, 0));
   }
 
   function replaceValues(next, message) {

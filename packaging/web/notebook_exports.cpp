@@ -17,10 +17,12 @@
 //   vetrel_notebook_csv()               the sheet's CSV, as `sheet --csv` writes it
 //   vetrel_notebook_input(size)         room for a file's bytes, written by the page, then
 //   vetrel_notebook_read(size)          JSON: the file read as `check` reads it
+//   vetrel_notebook_report()            the student's report as PDF: its size in bytes, then
+//   vetrel_notebook_bytes()             where they are; -1 and the error's text on failure
 //
-// Strings come in and go out as NUL-terminated UTF-8; a returned string stays valid until the
-// next call. The answers are measured on the model once per threshold (about a second in the
-// page) and kept.
+// Strings come in and go out as NUL-terminated UTF-8; a returned string or the report's bytes
+// stay valid until the next call. The answers are measured on the model once per threshold (about a
+// second in the page) and kept.
 #include <emscripten/emscripten.h>
 
 #include <cmath>
@@ -31,7 +33,10 @@
 #include <string>
 #include <string_view>
 
+#include <QByteArray>
+
 #include "lab/answers/answers.h"
+#include "lab/report/student_pages.h"
 #include "lab/student/check.h"
 #include "lab/student/sheet.h"
 #include "lab/student/spreadsheet_text.h"
@@ -295,6 +300,11 @@ std::string ErrorJson(const char* what) {
     return j.take();
 }
 
+QByteArray& Bytes() {
+    static QByteArray bytes;
+    return bytes;
+}
+
 std::string& Input() {
     static std::string input;
     return input;
@@ -394,6 +404,36 @@ EMSCRIPTEN_KEEPALIVE const char* vetrel_notebook_read(int size) {
     } catch (const std::exception& e) {
         return Give(ErrorJson(e.what()));
     }
+}
+
+// The report of `vetrel-lab report --measured` for the CSV that vetrel_notebook_csv gives: the
+// sheet goes through that CSV and is read back as the command reads the file, so that the
+// report is the command's for the file the student downloads, to the line numbers its messages
+// name.
+EMSCRIPTEN_KEEPALIVE int vetrel_notebook_report() {
+    Bytes().clear();
+    try {
+        const SheetReading reading = ReadSheet(SheetCsv(State().sheet, kLabCsv));
+        if (!reading.problems.empty()) {
+            Give(reading.problems.front().message);
+            return -1;
+        }
+        const Answers& answers = AnswersFor(reading.sheet.threshold);
+        const SheetVerdict verdict = CheckSheet(reading.sheet, answers);
+        Bytes() = StudentReportPdf(reading.sheet, verdict, answers);
+        return static_cast<int>(Bytes().size());
+    } catch (const std::exception& e) {
+        Give(e.what());
+        return -1;
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vetrel_notebook_bytes() {
+    return Bytes().constData();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vetrel_notebook_error() {
+    return Result().c_str();
 }
 
 }  // extern "C"

@@ -2,11 +2,13 @@
 // The notebook beside the bench, in Debian's headless Chromium:
 //
 //   node --test tests/web/notebook.test.mjs   SITE=build-web/site
-//                                             LAB=build/lab/vetrel-lab (the check of the CSV)
+//                                             LAB=build/lab/vetrel-lab (its check and report,
+//                                             against the page's)
 //                                             OUT=folder for the screenshots and downloads
 //
 // A student types values into the sheet's tables (a decimal comma and a point), checks them, reloads
-// the page, downloads the CSV and opens a spreadsheet's CSV. The expected values follow from the
+// the page, downloads the CSV and the report, which vetrel-lab's check and report --measured
+// must read and write alike, and opens a spreadsheet's CSV. The expected values follow from the
 // bench's rules, not from the program: below the limiter's threshold (0 dB at the start) its
 // output equals its input, and a level L in dB is 0.775 · 10^(L/20) V, which the voltage
 // readout shows to 0.0001 V (-10 dB: 0.24508, read 0.2451).
@@ -39,6 +41,7 @@ const address = () => `http://127.0.0.1:${server.address().port}/`;
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'vetrel.wasm')), `no site in ${site} (make web)`);
+  assert.ok(fs.existsSync(lab), `no vetrel-lab at ${lab} (make build)`);
   server = await serve(site, {port: 0});
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--lang=ru',
                 '--accept-lang=ru', '--no-first-run', '--no-default-browser-check'];
@@ -227,6 +230,41 @@ describe('the notebook in a Russian browser', () => {
     assert.ok(lines.includes('limiter,5,120,'));
     assert.ok(lines.includes('limiter,6,,'), 'an empty cell stays empty');
     fs.copyFileSync(path.join(downloads, file), path.join(out, 'notebook.csv'));
+    // vetrel-lab check reads it as the page checked it: one value off (1), named.
+    const checkRun = await run(lab, ['check', path.join(out, 'notebook.csv')]).then(
+      () => ({code: 0, stdout: ''}), (e) => e);
+    assert.equal(checkRun.code, 1, checkRun.stdout + checkRun.stderr);
+    assert.match(checkRun.stdout, /верно 4, неверно 1, не измерено 473/);
+    assert.match(checkRun.stdout, /Lвх = 5 дБ, Lвых: 120 дБ — неверно/);
+  });
+
+  test('«Скачать отчёт (PDF)» gives the report of vetrel-lab report --measured', async () => {
+    for (const f of fs.readdirSync(downloads)) {
+      fs.rmSync(path.join(downloads, f));
+    }
+    await page.click('#notebook-report');
+    const file = await waitFor(() => fs.readdirSync(downloads).find((f) => f.endsWith('.pdf')),
+                               'the PDF download');
+    assert.equal(file, 'отчёт-Иванов_И_И.pdf');
+    assert.match(await statusText(page), /^Отчёт записан: /);
+    const pdf = path.join(out, 'notebook-report.pdf');
+    fs.copyFileSync(path.join(downloads, file), pdf);
+    // The page is in Russian, its numbers with a decimal comma: the command's with
+    // --decimal-comma. The browser has other fonts than Debian (no DejaVu Sans Bold and
+    // Oblique), so lines and pages break elsewhere: the same words, numbers and marks, every
+    // one, is what is compared.
+    const expected = path.join(out, 'notebook-report-lab.pdf');
+    await run(lab, ['report', '--decimal-comma', '--measured', path.join(out, 'notebook.csv'),
+                    '--output', expected]);
+    const [web, cli] = await Promise.all([pdf, expected].map(async (f) =>
+      (await run('pdftotext', [f, '-'])).stdout));
+    assert.match(web, /Студент:\s+Иванов И\. И\.\s+Группа:\s+РТ-31/);
+    assert.match(web, /Проверка по модели стенда: верно 4, неверно 1, не измерено 473\./);
+    assert.match(web, /Lвх = 5 дБ, Lвых: 120 дБ — неверно/);
+    const words = (text) => text.split(/\s+/).filter((w) => w !== '').sort();
+    assert.deepEqual(words(web), words(cli),
+                     'the page\'s report says what vetrel-lab\'s says for the CSV downloaded');
+    await run('pdftoppm', ['-png', '-r', '60', '-f', '1', '-l', '2', pdf, path.join(out, 'notebook-report')]);
   });
 
   test('opening a spreadsheet\'s CSV fills the notebook, and the values before come back',
