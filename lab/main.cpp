@@ -10,6 +10,7 @@
 #include "lab/commands/cli.h"
 #include "lab/outputs/outputs.h"
 #include "platform/console.h"
+#include "platform/text_fonts.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(QuietQt);
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    // The fonts ready before any text is laid out; whether text can be drawn is asked where it
+    // is drawn, so that a run that draws none never fails for want of fonts.
+    vetrel::platform::PrepareTextFonts();
 
     const QList<QByteArray> arguments = vetrel::platform::CommandLineWords(argc, argv);
     QTextStream err(stderr);

@@ -27,6 +27,16 @@ QString ProgramPathForTitle();
 // full hinting would change the replacement's glyph widths; elsewhere fontconfig decides.
 bool HintReplacedFontsVertically();
 
+// -- text_fonts_*.cpp (platform_gui)
+
+// Adds the fonts this system knows outside what Qt's font database reads by itself, for the
+// command-line programs' text (text_fonts.h): on Windows the fonts its registry names outside the
+// fonts folder and, where no font of the figures' family is there, the one the program carries;
+// nothing on Linux, whose fontconfig knows them all.
+void AddSystemTextFonts();
+// Where the fonts were looked for, as a message names it ("среди шрифтов системы").
+QString WhereTextFontsAreLooked();
+
 // -- window_frame_x11.cpp (Linux) or window_frame_qt.cpp (platform)
 
 // Whether window frames are asked of the window system by the program itself (an X server,

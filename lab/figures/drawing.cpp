@@ -16,6 +16,7 @@
 #include "lab/common/error.h"
 #include "lab/common/pdf.h"
 #include "lab/common/png.h"
+#include "platform/text_fonts.h"
 
 namespace vetrel::lab {
 
@@ -41,8 +42,7 @@ QString Escaped(const QString& text) {
 }
 
 QFont PictureFont(double pixelSize, bool bold) {
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleHint(QFont::SansSerif);
+    QFont font = platform::FigureFont();
     font.setPixelSize(int(pixelSize));
     font.setBold(bold);
     return font;
@@ -202,9 +202,15 @@ private:
     QPainter& painter_;
 };
 
+// Before a picture with text is drawn: its fonts ready, and a run that could draw no letter
+// stopped with the reason, no file written.
 void NeedGuiApplication() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         throw std::logic_error("drawing text needs a QGuiApplication");
+    }
+    const QString problem = platform::TextFontProblem();
+    if (!problem.isEmpty()) {
+        throw OutputError(problem + QStringLiteral("; файлы не записаны"));
     }
 }
 

@@ -24,6 +24,9 @@ add_custom_command(OUTPUT ${VETREL_WINDOWS_ICON}
     VERBATIM)
 add_custom_target(vetrel_windows_icon DEPENDS ${VETREL_WINDOWS_ICON})
 
+set(VETREL_WINDOWS_FONT_DIR /usr/share/fonts/truetype/liberation CACHE PATH
+    "Where LiberationSans-Regular.ttf and LiberationSans-Bold.ttf are (fonts-liberation)")
+
 # vetrel_windows_resources(TARGET DESCRIPTION): the program's icon, its manifest and its version
 # details (Explorer's Properties, Details) linked into it.
 function(vetrel_windows_resources target description)
@@ -89,6 +92,12 @@ function(vetrel_windows_finish)
     file(WRITE ${qt_conf_dir}/qt.conf "[Paths]\nPrefix=.\nTranslations=translations\n")
     qt_add_resources(vetrel vetrel_qt_conf PREFIX /qt/etc BASE ${qt_conf_dir}
         FILES ${qt_conf_dir}/qt.conf)
+
+    # vetrel-lab carries Liberation Sans, the metric twin of the Arial its figures are laid out
+    # for, for a Windows that knows neither (platform/text_fonts_windows.cpp).
+    qt_add_resources(vetrel-lab vetrel_lab_fonts PREFIX /fonts BASE ${VETREL_WINDOWS_FONT_DIR}
+        FILES ${VETREL_WINDOWS_FONT_DIR}/LiberationSans-Regular.ttf
+              ${VETREL_WINDOWS_FONT_DIR}/LiberationSans-Bold.ttf)
 
     # The bench is a windowed program; vetrel-lab and the tests are console programs.
     set_target_properties(vetrel PROPERTIES WIN32_EXECUTABLE ON)

@@ -332,6 +332,37 @@ TEST_F(CommandLineTest, BadUsageIsRefusedWithAClearMessage) {
     EXPECT_LT(stray.err.size(), 400);
 }
 
+// With no font that writes Russian, a command that draws text fails, says why and writes
+// nothing, and one that draws none runs as ever. No font at all: fontconfig given a
+// configuration without folders (Linux), the fonts folder named empty (Windows).
+TEST_F(CommandLineTest, TextThatCannotBeDrawnFailsAndSaysWhy) {
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("no-fonts"));
+    QFile config(dir_.filePath("fonts.conf"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" +
+                 QFile::encodeName(dir_.filePath("cache")) + "</cachedir></fontconfig>\n");
+    config.close();
+    const QStringList noFonts = {"FONTCONFIG_FILE=" + config.fileName(),
+                                 "QT_QPA_FONTDIR=" + dir_.filePath("no-fonts")};
+    const QStringList drawing[] = {
+        {"characteristic", "--device", "limiter", "--plot", "plot.png"},
+        {"scope", "--annotate", "--output", "scope.pdf"},
+        {"report", "--output", "key.pdf"},
+    };
+    for (const QStringList& args : drawing) {
+        const ProgramRun run = RunLabProgram(args, dir_.path(), noFonts);
+        EXPECT_EQ(run.status, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith("vetrel-lab: ошибка: нет ") && run.err.contains("шрифт") &&
+                    run.err.endsWith("файлы не записаны\n"))
+            << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(dir_.filePath(args.last()))) << args.last().toStdString();
+    }
+    const ProgramRun snr = RunLabProgram({"snr"}, dir_.path(), noFonts);
+    EXPECT_EQ(snr.status, 0) << snr.err.toStdString();
+    EXPECT_TRUE(snr.out.contains("Выигрыш")) << snr.out.toStdString();
+}
+
 #ifdef _WIN32
 TEST_F(CommandLineTest, NulTakesTheBytesAndLeavesNoFile) {
     ASSERT_TRUE(dir_.isValid());

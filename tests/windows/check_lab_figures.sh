@@ -5,8 +5,8 @@
 #   tests/windows/check_lab_figures.sh VETREL-LAB.EXE WINE_PREFIX
 # The PDFs are read back with poppler: their fonts embedded, their text there. The PNG figures
 # (the plot, the annotated oscillogram) are the same pixels as those drawn with the fonts folder
-# named explicitly, and differ from those drawn without any font (so the text is part of what is
-# compared); the five figures inside the HTML key are SVG, the same either way.
+# named explicitly; the five figures inside the HTML key are SVG, the same either way. A fonts
+# folder without fonts makes the run fail (check_lab_fonts.sh).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -17,7 +17,7 @@ prefix="$(cd "$prefix" && pwd)"
 
 tmp="$(mktemp -d /tmp/vetrel-lab-figures-XXXXXX)"
 trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/default" "$tmp/named" "$tmp/none" "$prefix/drive_c/vetrel-no-fonts"
+mkdir -p "$tmp/default" "$tmp/named"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # vetrel-lab.exe in folder $1 with arguments $3...; $2 is the fonts folder to name, or "" for
@@ -40,8 +40,6 @@ figures() { # DIR FONTS: every figure of the test, drawn in DIR
 }
 figures default ""
 figures named 'C:\vetrel-fonts'
-lab none 'C:\vetrel-no-fonts' characteristic --device limiter,compressor --plot plot.png \
-  >/dev/null 2>&1 || true
 
 echo "== the PDFs embed their fonts and hold their text"
 for pdf in key.pdf plot.pdf; do
@@ -75,8 +73,6 @@ for png in plot.png scope.png; do
   same "$tmp/default/$png" "$tmp/named/$png" \
     || fail "$png differs from the one drawn with the fonts folder named"
 done
-[ -f "$tmp/none/plot.png" ] && same "$tmp/default/plot.png" "$tmp/none/plot.png" \
-  && fail "plot.png is the same without any font: its text is not compared"
 images() { grep -o 'data:image/svg+xml;base64,[A-Za-z0-9+/=]*' "$1"; }
 [ "$(images "$tmp/default/key.html" | wc -l)" -eq 5 ] || fail "key.html holds no five figures"
 diff <(images "$tmp/default/key.html") <(images "$tmp/named/key.html") >/dev/null \
