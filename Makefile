@@ -20,7 +20,7 @@ INSTALLED_FOLDERS = $(INSTALL_BUILD_DIR)/installed-folders.txt
 # The sanitizer build of CI (.ci/run).
 ASAN_BUILD_DIR ?= build-asan
 
-.PHONY: all deps display configure build run test bench install uninstall deb windows web serve-web clean
+.PHONY: all deps display configure build run test bench install uninstall deb windows web web-dist serve-web clean
 
 # Qt keeps its sockets in the session's private runtime folder; a session without one (a text
 # console, su, ssh) gets one in the build folder, readable by its owner only.
@@ -122,7 +122,8 @@ windows:
 # page, the program, the button pictures, each with .gz and .br twins). The static Qt for
 # WebAssembly it needs is built from Debian's Qt source the first time (about 8 minutes on 6
 # cores) and kept in /var/cache/vetrel. emscripten's optimizer runs under node and needs
-# Debian's node modules. `make serve-web` serves the folder on http://127.0.0.1:8080/.
+# Debian's node modules. `make serve-web` serves the folder on http://127.0.0.1:8080/ (this
+# computer only); `make web-dist` packs it as build-web/vetrel-web-VERSION.zip for a web server.
 WEB_BUILD_DIR ?= build-web
 WEB_PORT ?= 8080
 web:
@@ -132,6 +133,9 @@ web:
 		-DCMAKE_TOOLCHAIN_FILE=tools/web/vetrel-web.cmake \
 		-DVETREL_WEB_QT=$$(tools/web/build-qt --print-prefix) $(CMAKE_ARGS)
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD_DIR) -j $(JOBS) --target web-site
+
+web-dist: web
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD_DIR) -j $(JOBS) --target web-dist
 
 serve-web: web
 	node tools/web/serve.mjs $(WEB_BUILD_DIR)/site --port $(WEB_PORT)

@@ -28,8 +28,9 @@ function(vetrel_web_finish)
     qt_add_resources(vetrel vetrel_web_qt_conf PREFIX /qt/etc BASE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}
         FILES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/qt.conf)
     # The page's loader reaches the file system to put the button pictures into the working
-    # folder before the program starts.
-    set_target_properties(vetrel PROPERTIES QT_WASM_EXTRA_EXPORTED_METHODS "FS,callMain")
+    # folder before the program starts, and the environment for Qt's language.
+    set_target_properties(vetrel PROPERTIES QT_WASM_EXTRA_EXPORTED_METHODS "FS,ENV,callMain")
+    target_link_libraries(vetrel PRIVATE platform_web)
     target_link_libraries(vetrel PRIVATE "-sDISABLE_EXCEPTION_CATCHING=0")
     vetrel_web_notebook()
     qt_finalize_target(vetrel)
@@ -59,4 +60,21 @@ function(vetrel_web_finish)
         COMMENT "Making the site folder ${site}"
         VERBATIM)
     add_custom_target(web-site ALL DEPENDS ${site}/.stamp)
+
+    # The site as a release archive for a teacher without this build: the folder
+    # vetrel-web-VERSION/ in a zip, without the build's stamp.
+    set(dist vetrel-web-${PROJECT_VERSION})
+    set(stage ${CMAKE_BINARY_DIR}/dist)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${dist}.zip
+        COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${site} ${stage}/${dist}
+        COMMAND ${CMAKE_COMMAND} -E rm -f ${stage}/${dist}/.stamp
+        COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
+                ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/${dist}.zip --format=zip ${dist}
+        COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+        DEPENDS ${site}/.stamp
+        COMMENT "Packing the site into ${dist}.zip"
+        VERBATIM)
+    add_custom_target(web-dist DEPENDS ${CMAKE_BINARY_DIR}/${dist}.zip)
 endfunction()

@@ -19,6 +19,7 @@ import {PNG} from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
 import {serve} from '../../tools/web/serve.mjs';
+import {siteInfo} from './screens.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.resolve(process.env.SITE || path.join(root, 'build-web/site'));
@@ -26,10 +27,9 @@ const benchTick = path.resolve(process.env.BENCH_TICK || path.join(root, 'build/
 const MB = 1e6;
 
 function downloadSizes() {
-  const info = JSON.parse(fs.readFileSync(path.join(site, 'index.html'), 'utf8')
-    .match(/<script type="application\/json" id="vetrel-site">(.*?)<\/script>/s)[1]);
-  const files = ['index.html', 'vetrel-page.css', 'vetrel-page.js', 'vetrel.js', 'vetrel.wasm',
-                 'vetrel_64.png', ...info.pictures.map((p) => `pictures/${p}`)];
+  const info = siteInfo(site);
+  const page = fs.readdirSync(site).filter((f) => /^vetrel[-_.].*\.(css|js|png|wasm)$/.test(f));
+  const files = ['index.html', ...page, ...Object.values(info.pictures)];
   const size = (f, suffix) => {
     const packed = path.join(site, f + suffix);
     return fs.statSync(fs.existsSync(packed) ? packed : path.join(site, f)).size;

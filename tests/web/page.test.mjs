@@ -17,7 +17,7 @@ import puppeteer from 'puppeteer-core';
 
 import {serve} from '../../tools/web/serve.mjs';
 import {LinuxBench, at, differingPixels, frameCorner, loadPng, sameRegion, samePixels, settled,
-  waitFor} from './screens.mjs';
+  siteInfo, waitFor} from './screens.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.resolve(process.env.SITE || path.join(root, 'build-web/site'));
@@ -93,10 +93,10 @@ let whole;
 let withoutSine;
 
 before(async () => {
-  assert.ok(fs.existsSync(path.join(site, 'vetrel.wasm')), `no site in ${site} (make web)`);
+  assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site in ${site} (make web)`);
   assert.ok(fs.existsSync(linuxProgram), `no Linux build at ${linuxProgram}`);
   whole = await serve(site, {port: 0});
-  withoutSine = await serve(site, {port: 0, hide: ['pictures/sinus_light.bmp']});
+  withoutSine = await serve(site, {port: 0, hide: [siteInfo(site).pictures['sinus_light.bmp']]});
 });
 
 after(async () => {
@@ -254,11 +254,12 @@ describe('the readouts\' decimal separator follows the browser\'s language', () 
         const [web, lin] = await Promise.all([page.shot(`web-${lang}.png`),
                                               linux.shot(linuxWindow, `linux-${linuxLang}.png`)]);
         assertSame(lin, web, ['readouts'], lang);
-        // Qt's own texts: the level's context menu, in Russian for a Russian browser.
+        // Qt's own texts: the level's context menu, in Russian in every browser.
         const corner = frameCorner(web);
         const p = at(corner, ...LEVEL_EDIT);
         await page.mouse.click(p.x, p.y, {button: 'right'});
-        const menu = {x: p.x, y: p.y, width: 200, height: 150};
+        // Room for the menu above and below the click: it may open either way.
+        const menu = {x: p.x, y: p.y - 200, width: 200, height: 420};
         const menuFile = path.join(out, `web-menu-${lang}.png`);
         await waitFor(async () => {
           await page.screenshot({path: menuFile, clip: menu});
@@ -274,13 +275,34 @@ describe('the readouts\' decimal separator follows the browser\'s language', () 
       }
     });
   }
-  test('the two languages\' readouts and Qt\'s menus differ', () => {
+  test('the two languages\' readouts differ, Qt\'s menus are both Russian', () => {
     const ru = loadPng(path.join(out, 'web-ru.png'));
     const en = loadPng(path.join(out, 'web-en-US.png'));
     assert.ok(!sameRegion(ru, en, 'readouts'), '"0,775" and "0.775" look alike');
-    const ruMenu = fs.readFileSync(path.join(out, 'web-menu-ru.png'));
-    const enMenu = fs.readFileSync(path.join(out, 'web-menu-en-US.png'));
-    assert.notEqual(Buffer.compare(ruMenu, enMenu), 0, 'Qt\'s menu is not translated');
+    // The same menu, wherever it opened: the rows where the English page's clip differs from
+    // that page without the menu are the menu's, and at some vertical shift each of them is a
+    // row of the Russian clip. Russian and English entries would agree on blank rows only.
+    const ruMenu = loadPng(path.join(out, 'web-menu-ru.png'));
+    const enMenu = loadPng(path.join(out, 'web-menu-en-US.png'));
+    const row = (img, y, x0 = 0, width = img.width) =>
+      img.data.subarray((y * img.width + x0) * 4, (y * img.width + x0 + width) * 4);
+    const corner = frameCorner(en);
+    const click = at(corner, ...LEVEL_EDIT);
+    const menuRows = [];
+    for (let y = 0; y < enMenu.height; ++y) {
+      if (Buffer.compare(row(enMenu, y), row(en, click.y - 200 + y, click.x, enMenu.width)) !== 0) {
+        menuRows.push(y);
+      }
+    }
+    assert.ok(menuRows.length >= 150, `the English page's menu has ${menuRows.length} rows`);
+    let best = 0;
+    for (let dy = -200; dy <= 200; ++dy) {
+      const agree = menuRows.filter((y) => y + dy >= 0 && y + dy < ruMenu.height &&
+                                           Buffer.compare(row(enMenu, y), row(ruMenu, y + dy)) === 0);
+      best = Math.max(best, agree.length);
+    }
+    assert.equal(best, menuRows.length,
+                 `Qt's menu in the English browser is not the Russian one (${best} of ${menuRows.length} rows)`);
   });
 });
 
@@ -307,13 +329,14 @@ describe('the page before the program runs', () => {
       assert.equal(await page.evaluate(() => document.body.dataset.state), 'failed');
       const text = await page.evaluate(() => document.getElementById('message').textContent);
       assert.ok(text.includes(words), text);
-      assert.ok(!requested.includes('/vetrel.wasm'), 'the program was downloaded all the same');
+      assert.ok(!requested.some((r) => r.endsWith('.wasm')), 'the program was downloaded all the same');
       await page.screenshot({path: path.join(out, `web-${what.replaceAll(' ', '-')}.png`)});
       await b.close();
     });
   }
 
-  test('a slow download shows its progress in megabytes, then the bench', async () => {
+  test('a slow download shows its progress in the megabytes that come down, then the bench',
+       async () => {
     const b = await browser('ru');
     const page = await b.newPage();
     await page.setViewport({width: 1024, height: 700, deviceScaleFactor: 1});
@@ -326,7 +349,9 @@ describe('the page before the program runs', () => {
       return bar.value > 0 && bar.value < 1 && /^Загрузка программы: \d+,\d из \d+,\d МБ$/.test(text) &&
              text;
     }, {timeout: 60000, polling: 20});
-    assert.match(await seen.jsonValue(), / из 9,\d МБ$/);  // the program's unpacked size
+    // Brotli reaches 127.0.0.1: the packed size, not the program's 9 MB.
+    const packed = (siteInfo(site).packed.br / 1048576).toFixed(1).replace('.', ',');
+    assert.match(await seen.jsonValue(), new RegExp(` из ${packed} МБ$`));
     await page.waitForFunction(() => document.body.dataset.state === 'running', {timeout: 60000});
     await b.close();
   });

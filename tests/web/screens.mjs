@@ -23,6 +23,13 @@ export const REGIONS = {
 // the frame's top edge. Clicks are given in these content coordinates.
 const CONTENT_LEFT = 472;
 
+// The site's description that make_site.py put into index.html: the program's files by their
+// hashed names, the pictures' names on the server, the sizes.
+export function siteInfo(site) {
+  return JSON.parse(fs.readFileSync(path.join(site, 'index.html'), 'utf8')
+    .match(/<script type="application\/json" id="vetrel-site">(.*?)<\/script>/s)[1]);
+}
+
 export function loadPng(file) {
   return PNG.sync.read(fs.readFileSync(file));
 }

@@ -104,3 +104,30 @@ test('only reading: a folder, an unknown type, a bad path or another method are 
   assert.equal(head.status, 200);
   assert.equal(head.body.length, 0);
 });
+
+test('caching: hashed names kept for good, the rest revalidated; 304 while unchanged, 200 after ' +
+     'a republish', async () => {
+  const site = path.join(dir, 'site');
+  fs.writeFileSync(path.join(site, 'vetrel.0123456789ab.js'), 'program');
+  const hashed = await get('/vetrel.0123456789ab.js');
+  assert.match(hashed.headers['cache-control'], /max-age=31536000.*immutable/);
+  const first = await get('/');
+  assert.equal(first.headers['cache-control'], 'no-cache');
+  assert.ok(first.headers.etag && first.headers['last-modified'], JSON.stringify(first.headers));
+  const again = await get('/', {'if-none-match': first.headers.etag});
+  assert.equal(again.status, 304);
+  assert.equal(again.body.length, 0);
+  assert.equal((await get('/', {'if-modified-since': first.headers['last-modified']})).status, 304);
+  // Each encoding its own tag: a browser's gzip copy is no brotli copy.
+  const br = await get('/vetrel.wasm', {'accept-encoding': 'br'});
+  const gz = await get('/vetrel.wasm', {'accept-encoding': 'gzip'});
+  assert.notEqual(br.headers.etag, gz.headers.etag);
+  // Republished: another page under the same name answers in full with a new tag.
+  fs.writeFileSync(path.join(site, 'index.html'), '<!doctype html>page, published anew');
+  fs.utimesSync(path.join(site, 'index.html'), new Date(), new Date(Date.now() + 5000));
+  const republished = await get('/', {'if-none-match': first.headers.etag});
+  assert.equal(republished.status, 200);
+  assert.notEqual(republished.headers.etag, first.headers.etag);
+  assert.equal(republished.body.toString(), '<!doctype html>page, published anew');
+  fs.writeFileSync(path.join(site, 'index.html'), '<!doctype html>page');
+});

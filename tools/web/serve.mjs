@@ -9,6 +9,11 @@
 // port; the address is printed as the first line, "http://127.0.0.1:PORT/". --hide answers 404
 // for the named files (paths below SITE, e.g. pictures/sinus_light.bmp), for tests of a site
 // with a file missing. Only files below SITE are served, never through a link out of it.
+//
+// Caching as a published server should do it: a file whose name carries its content's hash
+// (vetrel.0123456789ab.wasm) may be kept by the browser for good; any other (index.html, which
+// names them) is asked for again at every visit, and answered 304 Not Modified while it is the
+// same (its ETag, or its Last-Modified date).
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -23,6 +28,19 @@ const types = {
   '.png': 'image/png',
   '.bmp': 'image/bmp',
 };
+
+// A name with the 12 hexadecimal digits make_site.py puts before the extension.
+const HASHED = /\.[0-9a-f]{12}\.[a-z0-9]+$/;
+
+// Whether the browser's copy is the current one: If-None-Match, where sent, decides alone.
+function notModified(request, etag, mtimeMs) {
+  const tags = request.headers['if-none-match'];
+  if (tags !== undefined) {
+    return tags.split(',').some((t) => t.trim().replace(/^W\//, '') === etag || t.trim() === '*');
+  }
+  const since = Date.parse(request.headers['if-modified-since'] || '');
+  return !Number.isNaN(since) && Math.floor(mtimeMs / 1000) * 1000 <= since;
+}
 
 export function serve(site, {port = 8080, hide = []} = {}) {
   const root = fs.realpathSync(site);
@@ -67,7 +85,12 @@ export function serve(site, {port = 8080, hide = []} = {}) {
     }
     const accepts = String(request.headers['accept-encoding'] || '');
     let sent = real;
-    const headers = {'Content-Type': type, 'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding'};
+    const headers = {
+      'Content-Type': type,
+      'Cache-Control': HASHED.test(path.basename(real)) ? 'public, max-age=31536000, immutable'
+                                                        : 'no-cache',
+      'Vary': 'Accept-Encoding',
+    };
     for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
       if (new RegExp(`(^|[ ,])${encoding}($|[ ,;])`).test(accepts) && fs.existsSync(real + suffix)) {
         sent = real + suffix;
@@ -75,7 +98,16 @@ export function serve(site, {port = 8080, hide = []} = {}) {
         break;
       }
     }
-    headers['Content-Length'] = fs.statSync(sent).size;
+    const stat = fs.statSync(sent);
+    // The file as sent (each twin its own tag), as it is now.
+    headers['ETag'] = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}-` +
+                      `${headers['Content-Encoding'] || 'identity'}"`;
+    headers['Last-Modified'] = new Date(Math.floor(stat.mtimeMs / 1000) * 1000).toUTCString();
+    if (notModified(request, headers['ETag'], stat.mtimeMs)) {
+      response.writeHead(304, headers);
+      return response.end();
+    }
+    headers['Content-Length'] = stat.size;
     response.writeHead(200, headers);
     if (request.method === 'HEAD') {
       return response.end();
