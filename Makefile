@@ -123,7 +123,8 @@ windows:
 # WebAssembly it needs is built from Debian's Qt source the first time (about 8 minutes on 6
 # cores) and kept in /var/cache/vetrel. emscripten's optimizer runs under node and needs
 # Debian's node modules. `make serve-web` serves the folder on http://127.0.0.1:8080/ (this
-# computer only); `make web-dist` packs it as build-web/vetrel-web-VERSION.zip for a web server.
+# computer only); `make web-dist` packs it as build-web/vetrel-web-VERSION.zip for a web server
+# (docs/hosting.md).
 WEB_BUILD_DIR ?= build-web
 WEB_PORT ?= 8080
 web:

@@ -278,6 +278,7 @@
       screen.style.minWidth = needed.width ? needed.width + 16 + 'px' : '';
       screen.style.minHeight = needed.height ? needed.height + 16 + 'px' : '';
       const small = needed.width + 16 > window.innerWidth || needed.height + 16 > window.innerHeight;
+      document.documentElement.dataset.small = small ? 'yes' : 'no';
       $('small-screen').hidden = !small || $('small-screen').dataset.closed === 'yes';
     }
     window.addEventListener('resize', fitScreen);

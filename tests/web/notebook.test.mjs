@@ -40,7 +40,7 @@ let browser;
 const address = () => `http://127.0.0.1:${server.address().port}/`;
 
 before(async () => {
-  assert.ok(fs.existsSync(path.join(site, 'vetrel.wasm')), `no site in ${site} (make web)`);
+  assert.ok(fs.existsSync(path.join(site, 'index.html')), `no site in ${site} (make web)`);
   assert.ok(fs.existsSync(lab), `no vetrel-lab at ${lab} (make build)`);
   server = await serve(site, {port: 0});
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--lang=ru',

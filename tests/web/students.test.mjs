@@ -106,6 +106,8 @@ describe('a change of the screen\'s density after load', () => {
 describe('a browser window smaller than the bench', () => {
   test('narrowed after load: the window is moved back onto the page, whole', async () => {
     const page = await running(await open(address(whole), {width: 1920, height: 1080}));
+    // The notebook, open beside the bench on a wide page, would lie over it on a narrow one.
+    await page.addStyleTag({content: '#notebook, #notebook-toggle { display: none !important; }'});
     await page.setViewport({width: 1024, height: 600, deviceScaleFactor: 1});
     const img = await waitFor(async () => {
       const now = await shot(page);

@@ -9,12 +9,12 @@ The program and the page at the top, the button pictures in pictures/. Every fil
 index.html carries the start of its content's SHA-256 in its name (vetrel.0123456789ab.wasm),
 so a server may let browsers keep it for good: a site published anew has new names for what
 changed, and only index.html, which names them, must be asked for again at every visit. The
-page's own files and the icon are named in index.html (@FILE:NAME@ there), which also gets the site's description
-(the program's files, its unpacked and packed sizes for the loading bar, each picture's name
-in the program's folder and on the server). Every text and program file gets a gzip and a
-brotli twin beside it (NAME.gz, NAME.br), for servers that send a pre-compressed file to a
-browser that accepts it; the pictures too, as they compress well. The folder is made beside
-SITE and put in its place whole.
+page's own files and the icon are named in index.html (as @FILE:NAME@ there), which also gets
+the site's description (the program's files, its unpacked and packed sizes for the loading
+bar, each picture's name in the program's folder and on the server). Every text and program
+file gets a gzip and a brotli twin beside it (NAME.gz, NAME.br), for servers that send a
+pre-compressed file to a browser that accepts it; the pictures too, as they compress well. The
+folder is made beside SITE and put in its place whole.
 """
 import argparse
 import gzip
