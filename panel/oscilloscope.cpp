@@ -10,7 +10,9 @@ namespace vetrel::panel {
 
 void DrawTrace() {
     platform::TImage* osc = Form1->ui().OscImage;
-    screen::DrawOscilloscope(osc->canvas(), osc->width(), osc->height(), Bench, Noise);
+    screen::ClearScreen(osc->canvas(), osc->width(), osc->height());
+    DrawGrid();
+    screen::DrawTracePoints(osc->canvas(), osc->width(), osc->height(), Bench, Noise);
     // Every pixel of the control now shows the screen's picture, filled edge to edge: the
     // window need not paint what lies beneath it (the diagram) before each of the five repaints
     // a second. Until the first redraw the control has no picture and lets the diagram show.
@@ -19,6 +21,11 @@ void DrawTrace() {
     if (covers != osc->testAttribute(Qt::WA_OpaquePaintEvent)) {
         osc->setAttribute(Qt::WA_OpaquePaintEvent, covers);
     }
+}
+
+void DrawGrid() {
+    platform::TImage* osc = Form1->ui().OscImage;
+    screen::DrawGraticule(osc->canvas(), osc->width(), osc->height());
 }
 
 }  // namespace vetrel::panel

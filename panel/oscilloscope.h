@@ -9,4 +9,9 @@ namespace vetrel::panel {
 // generator, as the synthesis does.
 void DrawTrace();
 
+// The dotted black graticule of the main window's screen: six divisions across, four down.
+// Leaves the pen solid and white. Called only by DrawTrace, between the screen's colour and
+// the trace.
+void DrawGrid();
+
 }  // namespace vetrel::panel

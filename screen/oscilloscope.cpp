@@ -31,11 +31,20 @@ void DrawGraticule(platform::TCanvas& canvas, int W, int H) {
     canvas.setPenColor(platform::clWhite);
 }
 
-void DrawOscilloscope(platform::TCanvas& canvas, int W, int H, model::BenchState& bench,
-                      model::NoiseGenerator& noise) {
+void ClearScreen(platform::TCanvas& canvas, int W, int H) {
     canvas.setBrushColor(kScreenColor);
     canvas.FillRect(0, 0, W, H);
+}
+
+void DrawOscilloscope(platform::TCanvas& canvas, int W, int H, model::BenchState& bench,
+                      model::NoiseGenerator& noise) {
+    ClearScreen(canvas, W, H);
     DrawGraticule(canvas, W, H);
+    DrawTracePoints(canvas, W, H, bench, noise);
+}
+
+void DrawTracePoints(platform::TCanvas& canvas, int W, int H, model::BenchState& bench,
+                     model::NoiseGenerator& noise) {
     canvas.MoveTo(0, static_cast<int>(std::trunc(H / 2.0)));
     model::SynthesizeTrace(bench, noise, W, H, [&canvas](std::int32_t c, std::int32_t row) {
         canvas.setPenColor(platform::clWhite);
