@@ -8,11 +8,14 @@
 // their median is the figure. Pin it to one processor for steadier figures (taskset -c N): the
 // programs inherit the pinning; the X server runs where it runs.
 //
-//   bench_startup [--runs N] [--warmup N] [--run-ms MS] [-- ARGUMENTS OF bare_window]
+//   bench_startup [--runs N] [--warmup N] [--run-ms MS] [--wine DIR] [-- ARGUMENTS OF bare_window]
 //
 // --run-ms MS keeps each program running MS milliseconds after its first frame (the bench
-// ticking), for the peak memory of a program in use. Run it from pictures/ (the bench reads its
-// button pictures from the working folder), with DISPLAY naming an X server.
+// ticking), for the peak memory of a program in use. --wine DIR runs the Windows edition's two
+// programs from DIR (vetrel_startup.exe, bare_window.exe, built with -DVETREL_STARTUP_PROGRAMS=ON)
+// under Wine instead, through tools/windows/wine-run, in a prefix of their own beside them, with
+// Qt's Windows platform; each run's start-up then includes Wine's own. Run it from pictures/
+// (the bench reads its button pictures from the working folder), with DISPLAY naming an X server.
 
 #include <fcntl.h>
 #include <sched.h>
@@ -32,9 +35,9 @@
 
 namespace {
 
-long long MonotonicNs() {
+long long ClockNs(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
@@ -56,7 +59,8 @@ Run RunOnce(const std::vector<std::string>& args) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
-    const long long started = MonotonicNs();
+    const long long started = ClockNs(CLOCK_MONOTONIC);
+    const long long startedReal = ClockNs(CLOCK_REALTIME);
     const pid_t child = fork();
     if (child < 0) {
         std::perror("fork");
@@ -91,8 +95,13 @@ Run RunOnce(const std::vector<std::string>& args) {
     }
     run.status = status;
     run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kB on Linux
+    // A Windows program under Wine reports the system time, a Linux one the monotonic clock.
+    const std::size_t real = text.find("first-frame-realtime ");
     const std::size_t at = text.find("first-frame ");
-    if (at != std::string::npos) {
+    if (real != std::string::npos) {
+        const long long frame = std::atoll(text.c_str() + real + 21);
+        run.startupMs = static_cast<double>(frame - startedReal) / 1e6;
+    } else if (at != std::string::npos) {
         const long long frame = std::atoll(text.c_str() + at + 12);
         run.startupMs = static_cast<double>(frame - started) / 1e6;
     }
@@ -124,6 +133,7 @@ int main(int argc, char** argv) {
     int warmup = 3;
     std::string runMs = "0";
     std::vector<std::string> bareArgs;
+    std::string wineDir;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc) {
@@ -132,6 +142,8 @@ int main(int argc, char** argv) {
             warmup = std::max(0, std::atoi(argv[++i]));
         } else if (a == "--run-ms" && i + 1 < argc) {
             runMs = std::to_string(std::max(0, std::atoi(argv[++i])));
+        } else if (a == "--wine" && i + 1 < argc) {
+            wineDir = argv[++i];
         } else if (a == "--") {
             bareArgs.assign(argv + i + 1, argv + argc);
             break;
@@ -149,8 +161,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "DISPLAY names no X server\n");
         return 2;
     }
-    const std::vector<std::string> a = {Beside(argv[0], "vetrel_startup"), runMs};
+    std::vector<std::string> a = {Beside(argv[0], "vetrel_startup"), runMs};
     std::vector<std::string> b = {Beside(argv[0], "bare_window"), runMs};
+    if (!wineDir.empty()) {
+        // wine-run lies in the source tree's tools/windows/, two folders above pictures/.
+        const std::string run = "../tools/windows/wine-run";
+        const std::string prefix = wineDir + "/startup-wine-prefix";
+        setenv("WINEQT_QPA_PLATFORM", "windows", 1);
+        a = {run, "--prefix", prefix, wineDir + "/vetrel_startup.exe", runMs};
+        b = {run, "--prefix", prefix, wineDir + "/bare_window.exe", runMs};
+    }
     b.insert(b.end(), bareArgs.begin(), bareArgs.end());
 
     std::vector<double> startA, startB, peakA, peakB, startRatio, peakRatio;
@@ -159,7 +179,7 @@ int main(int argc, char** argv) {
         const Run rb = RunOnce(b);
         if (ra.startupMs < 0 || rb.startupMs < 0) {
             std::fprintf(stderr, "%s reported no first frame (status %d)\n",
-                         (ra.startupMs < 0 ? a : b)[0].c_str(),
+                         (ra.startupMs < 0 ? a : b)[wineDir.empty() ? 0 : 3].c_str(),
                          ra.startupMs < 0 ? ra.status : rb.status);
             return 1;
         }
@@ -179,7 +199,11 @@ int main(int argc, char** argv) {
     const int pinned = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : -1;
     std::printf("%d pairs in turn (A B A B ...) after %d warm-up pairs, on %d processor(s)%s\n",
                 runs, warmup, pinned, runMs == "0" ? "" : ", each running on after its frame");
-    std::printf("A: %s %s\nB:", a[0].c_str(), runMs.c_str());
+    std::printf("A:");
+    for (const std::string& s : a) {
+        std::printf(" %s", s.c_str());
+    }
+    std::printf("\nB:");
     for (const std::string& s : b) {
         std::printf(" %s", s.c_str());
     }

@@ -11,14 +11,33 @@
 #include <cstdio>
 #include <ctime>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace vetrel::bench {
 
 namespace {
 
-long long MonotonicNs() {
+// The moment of the frame on a clock that the program starting this one reads too: on Linux
+// the monotonic clock; a Windows program under Wine has none in common with Linux programs but
+// the wall clock (the system time, which Wine takes from Linux's), in nanoseconds since 1970.
+void ReportFrame() {
+#ifdef _WIN32
+    FILETIME now{};
+    GetSystemTimePreciseAsFileTime(&now);
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    constexpr unsigned long long kFrom1601To1970 = 116444736000000000ULL;  // 100 ns ticks
+    std::printf("first-frame-realtime %lld\n",
+                static_cast<long long>((ticks - kFrom1601To1970) * 100ULL));
+#else
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    std::printf("first-frame %lld\n",
+                static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+#endif
+    std::fflush(stdout);
 }
 
 class FirstFrame : public QObject {
@@ -38,8 +57,7 @@ protected:
         // The window's own handling first: it paints and flushes its picture to the screen.
         static_cast<QObject*>(window)->event(event);
         QGuiApplication::sync();
-        std::printf("first-frame %lld\n", MonotonicNs());
-        std::fflush(stdout);
+        ReportFrame();
         QTimer::singleShot(runMs_, QCoreApplication::instance(), &QCoreApplication::quit);
         return true;
     }

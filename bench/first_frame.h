@@ -7,7 +7,8 @@ namespace vetrel::bench {
 // the window paints and puts its picture on the screen (Qt does both while it handles the
 // exposure); the program then waits until the window system has taken the picture
 // (QGuiApplication::sync, a round trip to the X server), writes "first-frame NS" to its
-// standard output, NS being CLOCK_MONOTONIC in nanoseconds, and quits its event loop - or,
+// standard output, NS being CLOCK_MONOTONIC in nanoseconds ("first-frame-realtime NS", the
+// system time since 1970, on Windows), and quits its event loop - or,
 // with `runMs` above 0, quits that many milliseconds later, for the peak memory of a program
 // that has run for a while. Needs the QGuiApplication; call it before any window is shown.
 void EndAtFirstFrame(int runMs);
