@@ -25,6 +25,7 @@ if mkdir "$tmp/first" 2>/dev/null; then
     echo 9999 >&3
     exec sleep 300
 fi
+echo \$\$ >"$tmp/server.pid"
 exec "$real" "\$@"
 STUB
 chmod +x "$tmp/bin/Xvfb"
@@ -49,10 +50,11 @@ stand_in=$(cat "$tmp/stand-in.pid")
 kill "$wrapper_pid"
 wait "$wrapper_pid" || true
 wrapper_pid=""
-for _ in $(seq 100); do
-    DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1 || break
+# The server itself is gone (its display may already be another test's server's).
+server=$(cat "$tmp/server.pid")
+for _ in $(seq 200); do
+    kill -0 "$server" 2>/dev/null || break
     sleep 0.05
 done
-! DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1 ||
-    fail "the server on :$number outlived private-xvfb"
+! kill -0 "$server" 2>/dev/null || fail "the server on :$number outlived private-xvfb"
 echo "private-xvfb: a display not its own passed over, the server ended with it"
