@@ -77,4 +77,17 @@ function(vetrel_web_finish)
         COMMENT "Packing the site into ${dist}.zip"
         VERBATIM)
     add_custom_target(web-dist DEPENDS ${CMAKE_BINARY_DIR}/${dist}.zip)
+
+    # The benchmark's bare Qt page (tests/web/bare/), against which the bench's idle cost is
+    # measured: ${CMAKE_BINARY_DIR}/bare/, built on request only (target web-bare).
+    set(bare ${PROJECT_SOURCE_DIR}/tests/web/bare)
+    add_executable(vetrel-bare EXCLUDE_FROM_ALL ${bare}/bare_page.cpp)
+    target_link_libraries(vetrel-bare PRIVATE Qt6::Widgets "-sDISABLE_EXCEPTION_CATCHING=0")
+    set_target_properties(vetrel-bare PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bare)
+    qt_finalize_target(vetrel-bare)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bare/index.html
+        COMMAND ${CMAKE_COMMAND} -E copy ${bare}/index.html ${CMAKE_BINARY_DIR}/bare/index.html
+        DEPENDS ${bare}/index.html vetrel-bare
+        VERBATIM)
+    add_custom_target(web-bare DEPENDS ${CMAKE_BINARY_DIR}/bare/index.html)
 endfunction()

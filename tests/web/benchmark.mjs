@@ -9,8 +9,12 @@
 //   127.0.0.1, the median of five loads, against the goal of 1.5 s (each screenshot takes a few
 //   milliseconds, so the figure is late by at most one screenshot);
 // - a tick's cost in the page (the timer's task and the frame that shows it, from Chromium's
-//   trace), against the native build's tick on the offscreen platform (bench_tick).
-import {execFile} from 'node:child_process';
+//   trace), against the native build's tick on the offscreen platform (bench_tick);
+// - the idle cost: the CPU time of all of Chromium's processes over 10 s with the bench open and
+//   untouched, against a bare Qt page (tests/web/bare/, BARE=build-web/bare: a window of the
+//   bench's size with one label changed at each tick of the same timer), with the frames each
+//   draws a second. SwiftShader draws the frames here, on the CPU, so the ratio is the figure.
+import {execFile, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -24,6 +28,7 @@ import {siteInfo} from './screens.mjs';
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.resolve(process.env.SITE || path.join(root, 'build-web/site'));
 const benchTick = path.resolve(process.env.BENCH_TICK || path.join(root, 'build/bench/bench_tick'));
+const bare = path.resolve(process.env.BARE || path.join(root, 'build-web/bare'));
 const MB = 1e6;
 
 function downloadSizes() {
@@ -51,6 +56,57 @@ function showsScope(png) {
     green += img.data[i] === 0x30 && img.data[i + 1] === 0x52 && img.data[i + 2] === 0x36;
   }
   return green > img.width * img.height / 4;
+}
+
+// The CPU seconds used so far by process `pid` and every process below it.
+function cpuSeconds(pid) {
+  const ticks = Number(spawnSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}).stdout) || 100;
+  const stats = new Map();
+  for (const entry of fs.readdirSync('/proc').filter((e) => /^\d+$/.test(e))) {
+    try {
+      const text = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+      stats.set(Number(entry), {parent: Number(fields[1]), cpu: Number(fields[11]) + Number(fields[12])});
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const below = (p) => p === pid || (stats.has(p) && stats.get(p).parent > 1 && below(stats.get(p).parent));
+  let total = 0;
+  for (const [p, s] of stats) {
+    total += below(p) ? s.cpu : 0;
+  }
+  return total / ticks;
+}
+
+// One page's idle cost: its own browser, the page running and left alone for 10 s.
+async function idleCost(url, args, viewport) {
+  const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+                                          headless: true, args});
+  try {
+    const page = await browser.newPage();
+    await page.setViewport(viewport);
+    await page.evaluateOnNewDocument(() => {
+      window.vetrelFrames = 0;
+      const request = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (f) => request((t) => {
+        ++window.vetrelFrames;
+        f(t);
+      });
+    });
+    await page.goto(url);
+    await page.waitForFunction(() => document.body.dataset.state === 'running', {timeout: 60000});
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    const pid = browser.process().pid;
+    const [cpu0, frames0, t0] = [cpuSeconds(pid), await page.evaluate(() => window.vetrelFrames),
+                                 performance.now()];
+    await new Promise((resolve) => setTimeout(resolve, 10000));
+    const seconds = (performance.now() - t0) / 1000;
+    return {core: (cpuSeconds(pid) - cpu0) / seconds,
+            frames: (await page.evaluate(() => window.vetrelFrames) - frames0) / seconds};
+  } finally {
+    await browser.close();
+  }
 }
 
 async function main() {
@@ -127,8 +183,30 @@ async function main() {
     }
   } finally {
     await browser.close();
-    server.close();
   }
+
+  if (fs.existsSync(path.join(bare, 'vetrel-bare.wasm'))) {
+    const bareServer = await serve(bare, {port: 0});
+    try {
+      const bareUrl = `http://127.0.0.1:${bareServer.address().port}/`;
+      for (const viewport of [{width: 1024, height: 700, deviceScaleFactor: 1},
+                              {width: 1920, height: 1080, deviceScaleFactor: 1},
+                              {width: 1024, height: 700, deviceScaleFactor: 2}]) {
+        const bench = await idleCost(url, args, viewport);
+        const plain = await idleCost(bareUrl, args, viewport);
+        console.log(`idle at ${viewport.width}x${viewport.height}, ${viewport.deviceScaleFactor}x: ` +
+                    `the bench ${(bench.core * 100).toFixed(1)} % of a core at ${bench.frames.toFixed(1)} ` +
+                    `frames/s, a bare Qt page ${(plain.core * 100).toFixed(1)} % at ` +
+                    `${plain.frames.toFixed(1)} frames/s: ${(bench.core / plain.core).toFixed(2)} x ` +
+                    '(goal: at most 2 x)');
+      }
+    } finally {
+      bareServer.close();
+    }
+  } else {
+    console.log(`idle cost: no bare Qt page in ${bare} (cmake --build build-web --target web-bare)`);
+  }
+  server.close();
 
   if (fs.existsSync(benchTick)) {
     const {stdout} = await promisify(execFile)(benchTick,
