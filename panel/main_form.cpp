@@ -17,6 +17,7 @@
 #include "pictures/diagram.h"
 #include "platform/controls.h"
 #include "platform/error_report.h"
+#include "platform/fonts.h"
 #include "platform/image.h"
 #include "platform/spin_edit.h"
 #include "platform/stored_layout.h"
@@ -75,6 +76,9 @@ void SetRange(platform::TTrackBar* bar, const model::ControlRange& range) {
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()) {
     Form1 = this;
+    // The layouts' fonts as this system has them before the layout is built: its text controls
+    // lay out their texts as they are made, loading the fonts they name.
+    platform::InstallFontSubstitutes();
     ui_->setupUi(this);
     // The layout's size is the client area's, below the menu bar.
     const QSize clientArea = size();
