@@ -11,6 +11,7 @@ add_compile_options("SHELL:-s DISABLE_EXCEPTION_CATCHING=0")
 
 find_program(VETREL_PYTHON3 python3 HINTS /usr/bin NO_CACHE REQUIRED)
 find_program(VETREL_BROTLI brotli REQUIRED)
+find_program(VETREL_ZOPFLI zopfli REQUIRED)
 set(VETREL_WEB_FONT_DIR /usr/share/fonts/truetype/liberation CACHE PATH
     "Where LiberationSans-Regular.ttf and LiberationSans-Bold.ttf are (fonts-liberation)")
 
@@ -50,7 +51,7 @@ function(vetrel_web_finish)
     set(site ${CMAKE_BINARY_DIR}/site)
     add_custom_command(OUTPUT ${site}/.stamp
         COMMAND ${VETREL_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/web/make_site.py
-                --out ${site} --brotli ${VETREL_BROTLI}
+                --out ${site} --brotli ${VETREL_BROTLI} --zopfli ${VETREL_ZOPFLI}
                 --program $<TARGET_FILE_DIR:vetrel>/vetrel.js
                 --program $<TARGET_FILE_DIR:vetrel>/vetrel.wasm
                 --pictures ${picture_files} --page ${page_files}

@@ -33,7 +33,7 @@ const MB = 1e6;
 
 function downloadSizes() {
   const info = siteInfo(site);
-  const page = fs.readdirSync(site).filter((f) => /^vetrel[-_.].*\.(css|js|png|wasm)$/.test(f));
+  const page = fs.readdirSync(site).filter((f) => /^(vetrel|notebook)[-_.].*\.(css|js|png|wasm)$/.test(f));
   const files = ['index.html', ...page, ...Object.values(info.pictures)];
   const size = (f, suffix) => {
     const packed = path.join(site, f + suffix);

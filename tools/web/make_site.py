@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Makes the browser edition's site folder, which any static web server can publish:
 
-  make_site.py --out SITE --brotli BROTLI --program vetrel.js --program vetrel.wasm
+  make_site.py --out SITE --brotli BROTLI --zopfli ZOPFLI --program vetrel.js --program vetrel.wasm
                --pictures P.bmp ... --page index.html ... --version VERSION
 
 The program and the page at the top, the button pictures in pictures/. Every file but
@@ -17,7 +17,6 @@ pre-compressed file to a browser that accepts it; the pictures too, as they comp
 folder is made beside SITE and put in its place whole.
 """
 import argparse
-import gzip
 import hashlib
 import json
 import os
@@ -33,6 +32,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--out', required=True)
     parser.add_argument('--brotli', required=True)
+    parser.add_argument('--zopfli', required=True)
     parser.add_argument('--program', action='append', required=True)
     parser.add_argument('--pictures', nargs='+', required=True)
     parser.add_argument('--page', nargs='+', required=True)
@@ -40,11 +40,11 @@ def main():
     args = parser.parse_args()
 
     def compress(path):
-        with open(path, 'rb') as f:
-            data = f.read()
-        # mtime 0: the same input gives the same .gz.
+        # The gzip twin by zopfli: 4 % smaller than gzip -9 makes it (160 KB of the program's
+        # 4.4 MB), read by every browser alike; 5 iterations take about 10 s for the program,
+        # more gain little. Its header has no time, so the same input gives the same .gz.
         with open(path + '.gz', 'wb') as f:
-            f.write(gzip.compress(data, compresslevel=9, mtime=0))
+            subprocess.run([args.zopfli, '--i5', '--gzip', '-c', path], stdout=f, check=True)
         subprocess.run([args.brotli, '--best', '--force', '--output=' + path + '.br', path],
                        check=True)
 
