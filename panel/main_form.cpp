@@ -37,20 +37,6 @@ reference::TForm2* Form2 = nullptr;
 reference::TAboutBox* AboutBox = nullptr;
 std::unique_ptr<platform::TBitmap> PictureBuffer;
 
-reference::TForm2& InstructionsWindow() {
-    if (Form2 == nullptr) {
-        Form2 = new reference::TForm2;
-    }
-    return *Form2;
-}
-
-reference::TAboutBox& AboutBoxWindow() {
-    if (AboutBox == nullptr) {
-        AboutBox = new reference::TAboutBox(Form1);
-    }
-    return *AboutBox;
-}
-
 void ResetProgramState() {
     Bench = model::BenchState{};
     Noise = model::NoiseGenerator{};
@@ -230,11 +216,11 @@ void TForm1::CheckBox2Click(QObject*) {
 }
 
 void TForm1::N1Click(QObject* /*Sender*/) {
-    platform::Guarded([] { InstructionsWindow().Show(); });
+    platform::Guarded([] { Form2->Show(); });
 }
 
 void TForm1::N3Click(QObject* /*Sender*/) {
-    platform::Guarded([] { AboutBoxWindow().ShowModal(); });
+    platform::Guarded([] { AboutBox->ShowModal(); });
 }
 
 }  // namespace vetrel::panel

@@ -33,12 +33,6 @@ extern reference::TForm2* Form2;
 extern reference::TAboutBox* AboutBox;
 extern std::unique_ptr<platform::TBitmap> PictureBuffer;
 
-// The instructions window and the about box, built the first time the menu opens them (Form2
-// and AboutBox stay null until then): start-up builds the main window alone. The about box is
-// a dialog of Form1.
-reference::TForm2& InstructionsWindow();
-reference::TAboutBox& AboutBoxWindow();
-
 // Puts the bench and the noise generator back to their state before start-up (all zero), as a
 // new run of the program finds them.
 void ResetProgramState();

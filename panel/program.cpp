@@ -26,8 +26,9 @@ int RunProgram() {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vetrel_64.png")));
     // Before any window exists, so that every control gets the program's own interfaces.
     InstallAccessibility();
-    // The instructions window and the about box are built when the menu first opens them.
     auto* mainWindow = new TForm1;
+    Form2 = new reference::TForm2;
+    AboutBox = new reference::TAboutBox(mainWindow);
     mainWindow->ShowCentred();
     const int code = QApplication::exec();
     delete AboutBox;

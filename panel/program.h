@@ -5,10 +5,9 @@ namespace vetrel::panel {
 
 // The start-up sequence once the QApplication exists: Qt's standard texts in the user's
 // language, the program's icon, the windows made readable for assistive technology
-// (InstallAccessibility); the main window (its creation handler last), shown centred; then the
-// event loop runs until the main window closes. The instructions window and the about box are
-// built when the menu first opens them (InstructionsWindow, AboutBoxWindow) and end with the
-// program. Returns the loop's exit code.
+// (InstallAccessibility); the main window (its creation handler last), the instructions window
+// and the about box, both hidden; then the main window is shown centred and the event loop runs
+// until the main window closes. Returns the loop's exit code.
 int RunProgram();
 
 }  // namespace vetrel::panel

@@ -108,12 +108,11 @@ protected:
     void RunAboutBox(const std::function<void()>& driver) {
         QTimer watchdog;
         watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, form_, [] {
+        QObject::connect(&watchdog, &QTimer::timeout, AboutBox, [] {
             ADD_FAILURE() << "the modal loop did not end";
             AboutBox->done(-1);
         });
-        // The menu builds the box before its modal loop runs this.
-        QTimer::singleShot(0, form_, [&] {
+        QTimer::singleShot(0, AboutBox, [&] {
             EXPECT_TRUE(WaitUntilOnScreen(AboutBox)) << "the box is on screen";
             EXPECT_TRUE(WaitUntilActive(AboutBox)) << "the box is active";
             driver();

@@ -82,7 +82,6 @@ class TextFit : public PanelTest {};
 
 TEST_F(TextFit, EveryTextOfTheThreeWindowsShowsWholeInItsBox) {
     Start();
-    BuildReferenceWindows();
     int checked = 0;
     // The instructions window has no text of its own beside its memo, which scrolls.
     for (QWidget* window : {static_cast<QWidget*>(form_), static_cast<QWidget*>(Form2),

@@ -41,11 +41,8 @@ void PanelTest::TearDown() {
 
 void PanelTest::Start() {
     form_ = new TForm1;
-}
-
-void PanelTest::BuildReferenceWindows() {
-    InstructionsWindow();
-    AboutBoxWindow();
+    Form2 = new reference::TForm2;
+    AboutBox = new reference::TAboutBox(form_);
 }
 
 void PanelTest::RemovePicture(const QString& name) {

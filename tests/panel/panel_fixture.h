@@ -28,11 +28,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The start-up sequence up to the event loop: the main window (FormCreate last). The
-    // reference windows are built when the menu first opens them.
+    // The start-up sequence up to the event loop: main window (FormCreate last), instructions
+    // window, about box.
     void Start();
-    // The instructions window and the about box built, hidden, as the menu builds them.
-    void BuildReferenceWindows();
 
     void RemovePicture(const QString& name);
     void CopyPicture(const QString& from, const QString& to);

@@ -10,7 +10,6 @@
 #include "panel/main_form.h"
 #include "platform/error_report.h"
 #include "platform/image.h"
-#include "reference/about1.h"
 #include "reference/metodichka.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/support/start_up_state.h"
@@ -106,9 +105,7 @@ TEST_F(PanelTest, StartsWithTheBenchStateAndTheTwoLitButtons) {
     EXPECT_EQ(form_->Timer1->interval(), 200);
     EXPECT_TRUE(form_->Timer1->isActive());
     EXPECT_EQ(Form1, form_);
-    // The reference windows wait for the menu.
-    EXPECT_EQ(Form2, nullptr);
-    EXPECT_EQ(AboutBox, nullptr);
+    EXPECT_FALSE(Form2->isVisible());
 }
 
 TEST_F(PanelTest, EveryControlLiesWhereTheLayoutPutsIt) {
@@ -268,6 +265,7 @@ TEST_P(MissingStartPicture, IsReportedOnceAndStartUpGoesOn) {
     EXPECT_EQ(Bench.DeviceKind, model::dkOff);
     EXPECT_EQ(Bench.PulsePeriod, 2.0);
     EXPECT_NE(PictureBuffer, nullptr);
+    ASSERT_NE(Form2, nullptr);
     form_->Timer1Timer();
     EXPECT_EQ(form_->ui().Label2->text(), QString("0") + QLocale().decimalPoint() + "775");
     EXPECT_TRUE(ScreenLit(3, 59));
@@ -293,7 +291,6 @@ TEST_F(PanelTest, AnInvalidStartPictureIsReportedAsSuch) {
 
 TEST_F(PanelTest, ClosingTheMainWindowClosesTheInstructionsWindowToo) {
     Start();
-    BuildReferenceWindows();
     form_->ShowCentred();
     form_->N1Click(nullptr);
     ASSERT_TRUE(Form2->isVisible());
@@ -304,20 +301,12 @@ TEST_F(PanelTest, ClosingTheMainWindowClosesTheInstructionsWindowToo) {
     EXPECT_FALSE(form_->Timer1->isActive());
 }
 
-TEST_F(PanelTest, MenuEntriesBuildAndOpenTheReferenceWindows) {
+TEST_F(PanelTest, MenuEntriesOpenTheReferenceWindows) {
     Start();
     form_->ShowCentred();
     form_->ui().N1->trigger();
-    ASSERT_NE(Form2, nullptr);
     EXPECT_TRUE(Form2->isVisible());
     EXPECT_EQ(Form2->windowTitle(), "Методические указания");
-    // Opened again, it is the same window, not a second one.
-    reference::TForm2* const instructions = Form2;
-    Form2->hide();
-    form_->ui().N1->trigger();
-    EXPECT_EQ(Form2, instructions);
-    EXPECT_TRUE(Form2->isVisible());
-    EXPECT_EQ(AboutBox, nullptr);
     // The about box is modal: answer it from inside its own event loop.
     bool sawIt = false;
     QTimer::singleShot(0, [&] {
@@ -329,8 +318,6 @@ TEST_F(PanelTest, MenuEntriesBuildAndOpenTheReferenceWindows) {
     });
     form_->ui().N3->trigger();
     EXPECT_TRUE(sawIt);
-    ASSERT_NE(AboutBox, nullptr);
-    EXPECT_FALSE(AboutBox->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
