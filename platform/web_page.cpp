@@ -383,9 +383,10 @@ private:
 };
 
 void Start() {
-    previousHandler = qInstallMessageHandler(&FilterMessages);
-    // Once the program has made its windows and its event loop runs.
+    // Once the program has made its windows and its event loop runs (and has put back the
+    // message handler it holds Qt's start-up messages with).
     QTimer::singleShot(0, qApp, [] {
+        previousHandler = qInstallMessageHandler(&FilterMessages);
         qApp->installEventFilter(new PageWatcher(qApp));
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QObject::connect(screen, &QScreen::geometryChanged, qApp, [] {

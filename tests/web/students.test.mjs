@@ -218,6 +218,22 @@ test('the main window\'s close box ends the program, and the page offers a resta
   await running(page);
 });
 
+test('a copy with Ctrl+C reaches the clipboard without a note on the console', async () => {
+  const page = await running(await open(address(whole)));
+  await page.browserContext().overridePermissions(address(whole),
+    ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  // The frequency's field (8000 at start), all of it copied.
+  const corner = frameCorner(await settledShot(page, 'copy-before.png'));
+  await page.mouse.click(corner.x - 472 + 120, corner.y + 72);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.press('KeyC');
+  await page.keyboard.up('Control');
+  await page.waitForFunction(() => navigator.clipboard.readText().then((t) => t === '8000'),
+                             {timeout: 10000});
+  assert.deepEqual(page.consoleLines.filter((l) => /copy/i.test(l)), []);
+});
+
 describe('downloads that fail', () => {
   const info = siteInfo(site);
   const message = (page) => page.$eval('#message', (m) => m.textContent);
