@@ -26,15 +26,10 @@ QString TextSample() {
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,:;()%+=/−–—«»");
 }
 
-QString Problem() {
-    if (QFontDatabase::families().isEmpty()) {
-        return QStringLiteral("нет ни одного шрифта (искали ") + WhereTextFontsAreLooked() +
-               QStringLiteral("): надписи рисунков и текст не записать");
-    }
-    QFont font = FigureFont();
-    font.setPixelSize(16);
-    // The family Qt draws the figures in, and whether it writes Russian: where the system has no
-    // font at all, fontconfig still names its aliases (Sans Serif...), which hold no letter.
+// Why `font` cannot draw the programs' text, or empty.
+QString FontProblem(const QFont& font) {
+    // The family Qt draws `font` in, and whether it writes Russian: where the system has no font
+    // at all, fontconfig still names its aliases (Sans Serif...), which hold no letter.
     const QString drawn = QFontInfo(font).family();
     if (drawn.isEmpty() ||
         !QFontDatabase::writingSystems(drawn).contains(QFontDatabase::Cyrillic)) {
@@ -60,6 +55,16 @@ QString Problem() {
                    "буквами, например Arial или Liberation Sans");
     }
     return QString();
+}
+
+QString Problem() {
+    if (QFontDatabase::families().isEmpty()) {
+        return QStringLiteral("нет ни одного шрифта (искали ") + WhereTextFontsAreLooked() +
+               QStringLiteral("): надписи рисунков и текст не записать");
+    }
+    QFont font = FigureFont();
+    font.setPixelSize(16);
+    return FontProblem(font);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 
@@ -109,6 +110,29 @@ void AddCarriedFont() {
     }
 }
 
+// The names the text is drawn under that the system may lack, replaced as on Linux: the figures'
+// Arial by its twin Liberation Sans, and Qt's default family (a generic "Sans Serif", the text
+// of the answer key where no family of its own is given) as Debian's fontconfig has it: DejaVu
+// Sans, else Liberation Sans or Arial. Qt's offscreen font list knows no generic family, and
+// would take the first family that writes the text's script instead, a serif as often as not.
+void SubstituteMissingFamilies() {
+    const QString family = FigureFont().family();
+    if (!QFontDatabase::hasFamily(family)) {
+        QFont::insertSubstitution(family, QStringLiteral("Liberation Sans"));
+    }
+    // Hinted vertically only, as fontconfig hints on Debian, so that the key's text keeps the
+    // places it has there.
+    QFont text = QGuiApplication::font();
+    text.setHintingPreference(QFont::PreferVerticalHinting);
+    QGuiApplication::setFont(text);
+    const QString generic = text.family();  // "Sans Serif"
+    if (!generic.isEmpty() && !QFontDatabase::hasFamily(generic)) {
+        QFont::insertSubstitutions(
+            generic, {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial")});
+    }
+}
+
 }  // namespace
 
 void AddSystemTextFonts() {
@@ -119,9 +143,7 @@ void AddSystemTextFonts() {
     // A folder the user named stands alone: the fonts that draw the text are then the user's
     // choice, and a folder without them is said so.
     if (!read.isEmpty() && !SameFolder(read, system)) {
-        if (!QFontDatabase::hasFamily(family)) {
-            QFont::insertSubstitution(family, twin);
-        }
+        SubstituteMissingFamilies();
         return;
     }
     // The fonts folder is read already; the registry adds the fonts that lie elsewhere: those
@@ -143,9 +165,7 @@ void AddSystemTextFonts() {
     if (!QFontDatabase::hasFamily(family) && !QFontDatabase::hasFamily(twin)) {
         AddCarriedFont();
     }
-    if (!QFontDatabase::hasFamily(family)) {
-        QFont::insertSubstitution(family, twin);
-    }
+    SubstituteMissingFamilies();
 }
 
 QString WhereTextFontsAreLooked() {

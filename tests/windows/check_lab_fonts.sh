@@ -4,8 +4,8 @@
 # prefix (its C:\windows\Fonts empty, the registry's Fonts key naming the fonts by full path):
 #   tests/windows/check_lab_fonts.sh VETREL-LAB.EXE LINUX-VETREL-LAB
 # - the registry's fonts (for all users): the key and a plot embed their fonts and hold their
-#   text, and the plot (PDF and PNG) is the very figure the Linux vetrel-lab draws, both drawing
-#   Liberation Sans;
+#   text, the key's pages are the Linux vetrel-lab's, pixel for pixel, and the plot (PDF and
+#   PNG) is the very figure it draws, both in Liberation Sans;
 # - the registry's fonts without Arial, Liberation Sans or DejaVu for all users, DejaVu Sans for
 #   this user only (its files in %LOCALAPPDATA%\Microsoft\Windows\Fonts): the key's text is in the
 #   user's DejaVu Sans, and the figures in the Liberation Sans that vetrel-lab.exe carries, the
@@ -78,13 +78,29 @@ key_holds_text() { # PDF
     grep -qF -- "$expected" <<<"$text" || fail "$1 lacks \"$expected\""
   done
 }
-(cd "$tmp/linux" && "$linux_lab" characteristic --device limiter,compressor --plot plot.pdf \
-   >/dev/null && "$linux_lab" characteristic --device limiter,compressor --plot plot.png >/dev/null)
+(cd "$tmp/linux" \
+   && "$linux_lab" report --output key.pdf --group "РТ-31" --student "Иванов И." >/dev/null \
+   && "$linux_lab" characteristic --device limiter,compressor --plot plot.pdf >/dev/null \
+   && "$linux_lab" characteristic --device limiter,compressor --plot plot.png >/dev/null)
 same_plot_as_linux() { # DIR
   cmp -s "$tmp/$1/plot.pdf" "$tmp/linux/plot.pdf" \
     || fail "plot.pdf ($1) differs from the Linux vetrel-lab's: $(embedded_fonts "$tmp/$1/plot.pdf" | tr '\n' ' ')"
   compare -metric AE "$tmp/$1/plot.png" "$tmp/linux/plot.png" null: 2>/dev/null \
     || fail "plot.png ($1) differs from the Linux vetrel-lab's"
+}
+
+# The key's pages as the Linux vetrel-lab's, pixel for pixel (the PDFs' bytes differ in the order
+# of their fonts, which follows the fonts' file names).
+same_key_as_linux() { # DIR
+  local page
+  pdftoppm -r 40 -png "$tmp/$1/key.pdf" "$tmp/$1/page"
+  pdftoppm -r 40 -png "$tmp/linux/key.pdf" "$tmp/linux/page"
+  [ "$(ls "$tmp/$1"/page-*.png | wc -l)" -eq "$(ls "$tmp/linux"/page-*.png | wc -l)" ] \
+    || fail "key.pdf ($1) has another number of pages than the Linux one"
+  for page in "$tmp/linux"/page-*.png; do
+    compare -metric AE "$page" "$tmp/$1/$(basename "$page")" null: 2>/dev/null \
+      || fail "page $(basename "$page") of key.pdf ($1) differs from the Linux one"
+  done
 }
 
 echo "== the registry's fonts"
@@ -94,7 +110,8 @@ key_holds_text "$tmp/registered/key.pdf"
 embedded_fonts "$tmp/registered/plot.pdf" | grep -x 'LiberationSans' >/dev/null \
   || fail "plot.pdf is not in Liberation Sans: $(embedded_fonts "$tmp/registered/plot.pdf")"
 same_plot_as_linux registered
-echo "the key holds its text; the plot is the Linux one"
+same_key_as_linux registered
+echo "the key holds its text; the key and the plot are the Linux ones"
 
 echo "== DejaVu Sans for this user only, no Liberation Sans: the program's own"
 registered "$fonts_key" | while IFS=$'\t' read -r name file; do
