@@ -60,6 +60,18 @@ TEST_F(CommandLineTest, TimingsHelpSaysWhichTimeBasesServe) {
     }
 }
 
+TEST_F(CommandLineTest, ReportsHelpNamesEveryItemTheKeyHolds) {
+    // The key has the peak clipper's characteristic of item 2.1, the compander's of item 3.2
+    // with the noise generator off and on, and item 3.4's Uс read with the device switched off.
+    const QString help = RunLabProgram({"report", "--help"}).out.simplified();
+    for (const char* text : {"характеристикой пикосрезателя п. 2.1",
+                             "2.1, 3.1 амплитудные характеристики ограничителя и пикосрезателя",
+                             "и компандера (0…-40 дБ, без генератора шума и с ним)",
+                             "Uс — при устройстве «Отключено»"}) {
+        EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text << "\n" << help.toStdString();
+    }
+}
+
 TEST_F(CommandLineTest, NumbersHaveAPointWhateverTheLocale) {
     const QStringList ru = {"LC_ALL=ru_RU.UTF-8", "LANG=ru_RU.UTF-8", "LC_NUMERIC=ru_RU.UTF-8"};
     const ProgramRun csv = RunLabProgram(
