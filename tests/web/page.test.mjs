@@ -268,6 +268,9 @@ describe('the readouts\' decimal separator follows the browser\'s language', () 
           return !samePixels(now, then, menu);
         }, 'the context menu');
         await settled(() => page.screenshot({clip: menu}), menuFile);  // drawn whole
+        // The whole page with the menu, and where the click was, for the comparison below.
+        fs.writeFileSync(path.join(out, `web-menu-page-${lang}.png`), await page.screenshot());
+        fs.writeFileSync(path.join(out, `web-menu-click-${lang}.json`), JSON.stringify(p));
         await page.keyboard.press('Escape');
         await page.browser().close();
       } finally {
@@ -279,30 +282,28 @@ describe('the readouts\' decimal separator follows the browser\'s language', () 
     const ru = loadPng(path.join(out, 'web-ru.png'));
     const en = loadPng(path.join(out, 'web-en-US.png'));
     assert.ok(!sameRegion(ru, en, 'readouts'), '"0,775" and "0.775" look alike');
-    // The same menu, wherever it opened: the rows where the English page's clip differs from
-    // that page without the menu are the menu's, and at some vertical shift each of them is a
-    // row of the Russian clip. Russian and English entries would agree on blank rows only.
-    const ruMenu = loadPng(path.join(out, 'web-menu-ru.png'));
-    const enMenu = loadPng(path.join(out, 'web-menu-en-US.png'));
-    const row = (img, y, x0 = 0, width = img.width) =>
-      img.data.subarray((y * img.width + x0) * 4, (y * img.width + x0 + width) * 4);
-    const corner = frameCorner(en);
-    const click = at(corner, ...LEVEL_EDIT);
-    const menuRows = [];
-    for (let y = 0; y < enMenu.height; ++y) {
-      if (Buffer.compare(row(enMenu, y), row(en, click.y - 200 + y, click.x, enMenu.width)) !== 0) {
-        menuRows.push(y);
+    // The menu in each page: the rows of the band right of the click (the edit's blinking caret
+    // lies left of it) that changed between the page before and with the menu, as they are with
+    // it (the menu's, and the title bar gone inactive): the same rows in both, Russian in both.
+    const menuRows = (lang) => {
+      const before = loadPng(path.join(out, `web-${lang}.png`));
+      const withMenu = loadPng(path.join(out, `web-menu-page-${lang}.png`));
+      const click = JSON.parse(fs.readFileSync(path.join(out, `web-menu-click-${lang}.json`), 'utf8'));
+      const [x0, x1] = [Math.ceil(click.x) + 1, Math.ceil(click.x) + 200];
+      const rows = [];
+      for (let y = 0; y < before.height; ++y) {
+        const band = (img) => img.data.subarray((y * img.width + x0) * 4, (y * img.width + x1) * 4);
+        if (Buffer.compare(band(before), band(withMenu)) !== 0) {
+          rows.push(Buffer.from(band(withMenu)));
+        }
       }
-    }
-    assert.ok(menuRows.length >= 150, `the English page's menu has ${menuRows.length} rows`);
-    let best = 0;
-    for (let dy = -200; dy <= 200; ++dy) {
-      const agree = menuRows.filter((y) => y + dy >= 0 && y + dy < ruMenu.height &&
-                                           Buffer.compare(row(enMenu, y), row(ruMenu, y + dy)) === 0);
-      best = Math.max(best, agree.length);
-    }
-    assert.equal(best, menuRows.length,
-                 `Qt's menu in the English browser is not the Russian one (${best} of ${menuRows.length} rows)`);
+      return rows;
+    };
+    const [ruMenu, enMenu] = [menuRows('ru'), menuRows('en-US')];
+    assert.ok(ruMenu.length > 150, `the Russian page's menu has ${ruMenu.length} rows`);
+    assert.equal(enMenu.length, ruMenu.length, 'the two menus differ in height');
+    assert.ok(enMenu.every((r, i) => Buffer.compare(r, ruMenu[i]) === 0),
+              'Qt\'s menu in the English browser is not the Russian one');
   });
 });
 
