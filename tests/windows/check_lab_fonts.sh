@@ -95,7 +95,8 @@ same_key_as_linux() { # DIR
   local page
   pdftoppm -r 40 -png "$tmp/$1/key.pdf" "$tmp/$1/page"
   pdftoppm -r 40 -png "$tmp/linux/key.pdf" "$tmp/linux/page"
-  [ "$(ls "$tmp/$1"/page-*.png | wc -l)" -eq "$(ls "$tmp/linux"/page-*.png | wc -l)" ] \
+  local pages=("$tmp/$1"/page-*.png) linux_pages=("$tmp/linux"/page-*.png)
+  [ "${#pages[@]}" -eq "${#linux_pages[@]}" ] \
     || fail "key.pdf ($1) has another number of pages than the Linux one"
   for page in "$tmp/linux"/page-*.png; do
     compare -metric AE "$page" "$tmp/$1/$(basename "$page")" null: 2>/dev/null \
@@ -123,7 +124,12 @@ registered "$fonts_key" | while IFS=$'\t' read -r name file; do
 done
 registered "$fonts_key" | grep -iE 'liberation|dejavu|arial' >/dev/null \
   && fail "fonts of these families are left in the registry"
-user="$(ls "$WINEPREFIX/drive_c/users" | grep -vx Public | head -1)"
+user=""
+for folder in "$WINEPREFIX/drive_c/users"/*/; do
+  folder=${folder%/}
+  [ "${folder##*/}" = Public ] || { user=${folder##*/}; break; }
+done
+[ -n "$user" ] || fail "the prefix has no user folder"
 user_fonts="$WINEPREFIX/drive_c/users/$user/AppData/Local/Microsoft/Windows/Fonts"
 mkdir -p "$user_fonts"
 # As Windows installs a font for one user: the file there, a value named by the font's full name.
@@ -150,8 +156,9 @@ for args in "report --output key.pdf" "characteristic --device limiter --plot pl
   # shellcheck disable=SC2086
   lab none 'C:\no-fonts' $args >/dev/null 2>"$tmp/error.txt" || status=$?
   [ "$status" -eq 1 ] || fail "vetrel-lab $args without fonts ended with $status"
-  grep -q "C:\\\\no-fonts" "$tmp/error.txt" && grep -q "шрифт" "$tmp/error.txt" \
-    || fail "vetrel-lab $args without fonts did not say why: $(cat "$tmp/error.txt")"
+  if ! grep -q "C:\\\\no-fonts" "$tmp/error.txt" || ! grep -q "шрифт" "$tmp/error.txt"; then
+    fail "vetrel-lab $args without fonts did not say why: $(cat "$tmp/error.txt")"
+  fi
   [ -z "$(ls -A "$tmp/none")" ] || fail "vetrel-lab $args without fonts wrote $(ls -A "$tmp/none")"
 done
 echo "said: $(tr -d '\r' <"$tmp/error.txt")"
