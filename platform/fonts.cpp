@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
+
 #include "platform/system.h"
 
 namespace vetrel::platform {
@@ -70,10 +72,18 @@ void InstallFontSubstitutes() {
         // edition's, where a system lacks Arial) does not.
         {"Arial", {QStringLiteral("Liberation Sans")}},
     };
+    // The installed families by their own names; an alias, which the check below asks
+    // fontconfig to resolve, is not needed for the candidates.
+    const QStringList systemFamilies = QFontDatabase::families();
     for (const Substitute& s : substitutes) {
         const QString family = QString::fromLatin1(s.family);
         if (!QFontDatabase::hasFamily(family)) {
-            QFont::insertSubstitutions(family, s.candidates);
+            const auto found = std::find_if(
+                s.candidates.cbegin(), s.candidates.cend(),
+                [&](const QString& c) { return systemFamilies.contains(c, Qt::CaseInsensitive); });
+            if (found == s.candidates.cend() || !AnswerMissingFamilyWith(family, *found)) {
+                QFont::insertSubstitutions(family, s.candidates);
+            }
             continue;
         }
         for (const QString& candidate : s.candidates) {

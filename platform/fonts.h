@@ -13,8 +13,9 @@ namespace vetrel::platform {
 // where the family it has is larger than the replacement at the layouts' character heights (11
 // and 13 pixels): wider over the layouts' letters and figures, or taller, as Wine's own MS Sans
 // Serif is, whose "В" the 15-pixel unit label cuts. The replacement's widths are the ones every
-// text of the layouts is checked to fit. A missing family is replaced through Qt's font
-// substitutions, for fonts resolved after the call; a family the system has cannot be, so
+// text of the layouts is checked to fit. A missing family is answered by the replacement, for
+// fonts resolved after the call: on Linux as an alias of it in Qt's font database, elsewhere
+// through Qt's font substitutions (system.h); a family the system has cannot be, so
 // ShownFont gives the layouts' fonts in the replacement. In the browser, which has no fonts of
 // its own for the program, Liberation Sans is first added from the program's resources, and
 // every font is hinted as Debian's fontconfig hints it (vertically only), so that the texts are

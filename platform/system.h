@@ -48,6 +48,16 @@ bool FramesFromWindowSystem();
 std::optional<QMargins> WindowSystemFrameBeforeShowing(QWindow* window);
 std::optional<QMargins> WindowSystemFrameOfMappedWindow(QWindow* window);
 
+// -- font_names_fontconfig.cpp (Linux) or font_names_qt.cpp (elsewhere), (platform)
+
+// Makes the installed family `installed` answer requests for the family `missing` as well, the
+// request keeping its name (QFont::family() stays `missing`); false where this system leaves
+// that to Qt's font substitutions. On Linux the name becomes an alias of the installed family in
+// Qt's font database: a request for it then matches the family at once, where a substitution is
+// tried only after fontconfig's fallbacks for the missing name have been sorted, and the fonts
+// then load with the request's own name and hinting, the same files and glyphs.
+bool AnswerMissingFamilyWith(const QString& missing, const QString& installed);
+
 // -- edition_*.cpp (platform)
 
 // The fonts the program carries itself, installed before the layouts' substitutes are chosen:
