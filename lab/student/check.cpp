@@ -15,6 +15,8 @@ namespace {
 
 // The level readout shows "-inf" at or below this, dB.
 constexpr double kInfiniteLevel = -200.0;
+// The oscilloscope's graticule: six divisions across the screen.
+constexpr double kScreenDivisions = 6;
 
 std::string Std(const QString& text) {
     return text.toStdString();
@@ -300,6 +302,13 @@ private:
                     fail(reading, "не указана развёртка, при которой сделан отсчёт");
                 } else if (position == 0) {
                     fail(reading, "отсчёт при развёртке, которой на стенде нет");
+                } else if (!frequency && *reading.given > kScreenDivisions + 1e-9) {
+                    // A time read off the screen spans at most its width: a longer one (the
+                    // pulse's 1 ms phase at 0.1 ms per division) cannot have been read there.
+                    fail(reading, "на экране " + Shown(kScreenDivisions) + " делений, при " +
+                                      Shown(timePerDiv) + " мс/дел это " +
+                                      Shown(kScreenDivisions * timePerDiv) +
+                                      " мс: такого отсчёта на нём нет");
                 } else {
                     fromReading =
                         frequency ? FillFrequencyRule(*reading.given, timePerDiv)

@@ -329,6 +329,20 @@ TEST_F(StudentSheetTest, ScreenReadingsAtTheTimeBaseUsed) {
     const student::SheetVerdict none = verdictOf(0.3, 1, 0.3, "attack");
     EXPECT_EQ(none.cells.at("attack/time-base").mark, Mark::Off);
     EXPECT_EQ(none.status(), 1);
+    // The pulse's 1 ms phase is 4 divisions at 0.25 ms per division; at 0.1 ms per division
+    // it is longer than the screen's six (0.6 ms), so "10 divisions" was never read there. The
+    // wrong reading is counted once: the duration itself is the bench's.
+    EXPECT_EQ(verdictOf(0.25, 4, 1, "duration").status(), 0);
+    const student::SheetVerdict offScreen = verdictOf(0.1, 10, 1, "duration");
+    EXPECT_EQ(offScreen.cells.at("duration/reading").mark, Mark::Off);
+    EXPECT_NE(offScreen.cells.at("duration/reading").message.find("на экране 6 делений"),
+              std::string::npos)
+        << offScreen.cells.at("duration/reading").message;
+    EXPECT_EQ(offScreen.cells.at("duration/value").mark, Mark::Right);
+    EXPECT_EQ(offScreen.status(), 1);
+    const student::SheetVerdict wholeScreen = verdictOf(0.5, 6, 3, "duration");
+    EXPECT_EQ(wholeScreen.cells.at("duration/reading").message.find("на экране"), std::string::npos)
+        << wholeScreen.cells.at("duration/reading").message;
 }
 
 TEST_F(StudentSheetTest, TheSheetsNoteNamesTheTimeBasesTheAnswersFindServing) {
