@@ -2,6 +2,7 @@
 // The key's pages: the blocks laid out on A4 pages, or strung into one HTML page.
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -131,6 +132,8 @@ namespace {
 // units the text is laid out in, so that its fonts keep their sizes on paper.
 constexpr double kMarginLeft = 18, kMarginRight = 15, kMarginTop = 15, kMarginBottom = 15;
 constexpr int kUnitsPerInch = 96;
+// The size of the text the style sheet leaves unsized, pt.
+constexpr double kDefaultTextPoints = 9;
 // The figures' smallest text is 13 units; a figure is drawn no smaller than keeps it at 8 pt
 // (a point is 4/3 of a unit).
 constexpr double kSmallestFigureText = 13;
@@ -330,6 +333,13 @@ QByteArray BlocksPdf(const std::vector<Block>& blocks, const QString& title) {
             auto doc = std::make_unique<QTextDocument>();
             doc->documentLayout()->setPaintDevice(&pdf);
             doc->setDefaultStyleSheet(QLatin1String(kReportStyle));
+            // The text the style sheet gives no size (the tables' cells) is set in the
+            // document's default font: at the size the handouts are designed for, never the
+            // platform's (9 pt on a Linux desktop, 12 pt in the browser), so that every edition
+            // lays the same pages out.
+            QFont font = doc->defaultFont();
+            font.setPointSizeF(kDefaultTextPoints);
+            doc->setDefaultFont(font);
             doc->setDocumentMargin(0);
             doc->setHtml(b.html);
             doc->setTextWidth(width);

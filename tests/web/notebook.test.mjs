@@ -250,9 +250,9 @@ describe('the notebook in a Russian browser', () => {
     const pdf = path.join(out, 'notebook-report.pdf');
     fs.copyFileSync(path.join(downloads, file), pdf);
     // The page is in Russian, its numbers with a decimal comma: the command's with
-    // --decimal-comma. The browser has other fonts than Debian (no DejaVu Sans Bold and
-    // Oblique), so lines and pages break elsewhere: the same words, numbers and marks, every
-    // one, is what is compared.
+    // --decimal-comma. The browser has not Debian's DejaVu Sans Bold, so a line may break
+    // elsewhere: the same pages with the same words, numbers and marks, every one, is what is
+    // compared.
     const expected = path.join(out, 'notebook-report-lab.pdf');
     await run(lab, ['report', '--decimal-comma', '--measured', path.join(out, 'notebook.csv'),
                     '--output', expected]);
@@ -264,6 +264,8 @@ describe('the notebook in a Russian browser', () => {
     const words = (text) => text.split(/\s+/).filter((w) => w !== '').sort();
     assert.deepEqual(words(web), words(cli),
                      'the page\'s report says what vetrel-lab\'s says for the CSV downloaded');
+    const pages = async (f) => Number((await run('pdfinfo', [f])).stdout.match(/^Pages:\s+(\d+)/m)[1]);
+    assert.equal(await pages(pdf), await pages(expected), 'as many pages');
     await run('pdftoppm', ['-png', '-r', '60', '-f', '1', '-l', '2', pdf, path.join(out, 'notebook-report')]);
   });
 
