@@ -536,14 +536,22 @@ std::string VerdictText(const std::string& name, const SheetVerdict& v) {
                 // The message without the table's name, which the line above gives.
                 out += "  " + c.message.substr(c.item.size() + c.table.size() + 3) + "\n";
             } else if (c.mark == Mark::NotMeasured) {
-                missing.push_back(c.row + (c.quantity.empty() ? "" : " " + c.quantity));
+                missing.push_back(key);
             }
         }
         if (!missing.empty() && s.right + s.off > 0) {
             out += "  не измерено: ";
             const std::size_t shown = std::min<std::size_t>(missing.size(), 8);
+            // The cells of one row under the row's name: "Lвх = -13 дБ: Lвых, Uвых".
             for (std::size_t i = 0; i < shown; ++i) {
-                out += (i > 0 ? "; " : "") + missing[i];
+                const CellVerdict& c = v.cells.at(missing[i]);
+                const bool sameRow = i > 0 && v.cells.at(missing[i - 1]).row == c.row;
+                if (sameRow) {
+                    out += ", " + c.quantity;
+                } else {
+                    out +=
+                        (i > 0 ? "; " : "") + c.row + (c.quantity.empty() ? "" : ": " + c.quantity);
+                }
             }
             if (missing.size() > shown) {
                 out += " и ещё " + std::to_string(missing.size() - shown);

@@ -203,6 +203,16 @@ TEST_F(StudentCommandsTest, APartlyFilledSheetAndAClassWithItsSummary) {
         one.out.contains("3.4 Напряжения шума и сигнала: верно 4, неверно 0, не измерено 0\n"));
     EXPECT_TRUE(one.out.endsWith("Итого: верно 5, неверно 0, не измерено 473\n"))
         << one.out.toStdString();
+    // What a table lacks is listed row by row, each row's empty cells under its name.
+    QByteArray gaps = Replaced(ModelSheet(), "limiter,-13,", "limiter,-13,,");
+    gaps = Replaced(gaps, "limiter,14,", "limiter,14,3.5,");
+    Write("gaps.csv", gaps);
+    const ProgramRun gapsRun = Run({"check", "gaps.csv"});
+    EXPECT_EQ(gapsRun.status, 0) << gapsRun.out.toStdString();
+    EXPECT_TRUE(
+        gapsRun.out.contains("3.1 Ограничитель уровня: верно 79, неверно 0, не измерено 3\n"
+                             "  не измерено: Lвх = -13 дБ: Lвых, Uвых; Lвх = 14 дБ: Uвых\n"))
+        << gapsRun.out.toStdString();
 
     // A class: one line per file, the worst status, and the teacher's table.
     Write("ivanov.csv", ModelSheet());
