@@ -337,15 +337,24 @@ std::vector<Block> Item33(const Report& r) {
         Settings(ScopeSettingsText(a.limiter, r.limiter)),
         Screen(a.limiter, r.limiter, QStringLiteral("Отклик инерционного ограничителя"),
                TimingMarks(a)),
-        Caption(QStringLiteral("Рис. 4. Отклик ограничителя уровня на радиоимпульс; отмечено, "
-                               "где отсчитываются время срабатывания tср (от скачка вверх) и "
-                               "время восстановления tв (от скачка вниз)")),
+        Caption(a.settles ? QStringLiteral(
+                                "Рис. 4. Отклик ограничителя уровня на радиоимпульс; отмечено, "
+                                "где отсчитываются время срабатывания tср (от скачка вверх) и "
+                                "время восстановления tв (от скачка вниз)")
+                          : QStringLiteral("Рис. 4. Отклик ограничителя уровня на радиоимпульс: "
+                                           "уровень генератора не выше порога, ограничитель не "
+                                           "регулирует")),
         Settings(ScopeSettingsText(a.clipper, r.clipper)),
         Screen(a.clipper, r.clipper, QStringLiteral("Отклик пикосрезателя")),
-        Caption(QStringLiteral(
-            "Рис. 5. Отклик пикосрезателя на радиоимпульс: вершины фазы полной амплитуды срезаны "
-            "с первого же периода, без инерции; фаза половинной амплитуды ниже порога и проходит "
-            "целиком")),
+        // The clipper's level is 3 dB over the threshold where the panel allows it; at the
+        // highest threshold it is the threshold itself, and nothing is cut.
+        Caption(a.clipper.level > a.clipper.threshold
+                    ? QStringLiteral("Рис. 5. Отклик пикосрезателя на радиоимпульс: вершины фазы "
+                                     "полной амплитуды срезаны с первого же периода, без "
+                                     "инерции; фаза половинной амплитуды ниже порога и проходит "
+                                     "целиком")
+                    : QStringLiteral("Рис. 5. Отклик пикосрезателя на радиоимпульс: уровень "
+                                     "генератора не выше порога, срезать нечего")),
     };
     QString definition = TimingDefinition(a.margin, r.limiter.bench.TimePerDiv);
     definition.replace(QLatin1Char('\n'), QLatin1Char(' '));

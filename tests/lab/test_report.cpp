@@ -438,6 +438,41 @@ TEST_F(ReportTest, HtmlHasTheSameContentWithItsPicturesInside) {
     EXPECT_FALSE(html.contains("image/png"));
 }
 
+TEST_F(ReportTest, TheOscillogramsCaptionsSayWhatTheScreenShows) {
+    // At 0 dB the limiter is set 10 dB and the clipper 3 dB over the threshold: the attack and
+    // recovery marked, the full phase's peaks cut. At the highest threshold, 40 dB, the
+    // generator's highest level reaches no more than the threshold: nothing is marked or cut.
+    struct Case {
+        const char* threshold;
+        bool regulates;
+    };
+    for (const Case c : {Case{"0", true}, Case{"40", false}}) {
+        const ProgramRun run = RunLabProgram(
+            {"report", "--output", "key.html", "--threshold", c.threshold}, dir_.path());
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        QFile file(dir_.filePath("key.html"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        EXPECT_EQ(
+            html.contains(QString::fromUtf8("отмечено, где отсчитываются время срабатывания")),
+            c.regulates)
+            << c.threshold;
+        EXPECT_EQ(html.contains(QString::fromUtf8("вершины фазы полной амплитуды срезаны")),
+                  c.regulates)
+            << c.threshold;
+        EXPECT_EQ(html.contains(QString::fromUtf8(
+                      "Рис. 5. Отклик пикосрезателя на радиоимпульс: уровень генератора не выше "
+                      "порога, срезать нечего")),
+                  !c.regulates)
+            << c.threshold;
+        EXPECT_EQ(html.contains(QString::fromUtf8("Рис. 4. Отклик ограничителя уровня на "
+                                                  "радиоимпульс: уровень генератора не выше "
+                                                  "порога, ограничитель не регулирует")),
+                  !c.regulates)
+            << c.threshold;
+    }
+}
+
 TEST_F(ReportTest, TheSameReportGivesTheSameBytes) {
     // Two runs of one command, as a teacher makes two keys: the same PDF, which carries no
     // creation date unless SOURCE_DATE_EPOCH gives one (2023-11-14 22:13:20 UTC here).
