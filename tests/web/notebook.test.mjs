@@ -306,6 +306,26 @@ describe('the notebook in a Russian browser', () => {
     assert.match(problems[1], /^строка 3, столбец 1: /);
     assert.equal(await valueOf(page, 'limiter/-20/voltage'), '0,0775');
   });
+
+  test('the check is for the notebook\'s threshold, which must be a whole dB within ±40',
+       async () => {
+    // Below the threshold the limiter passes its input: 4 dB in gives 4 dB out at a threshold
+    // of 5 dB, and about 1 dB at 0 dB.
+    await typeInto(page, 'limiter/4/output', '4');
+    await checked(page);
+    assert.equal(await markOf(page, 'limiter/4/output'), 'off');
+    await typeInto(page, 'threshold', '5');
+    assert.match(await page.$eval('#notebook .notebook-settings', (p) => p.textContent),
+                 /порог 5 дБ/);
+    await checked(page);
+    assert.equal(await markOf(page, 'limiter/4/output'), 'right');
+    for (const [text, message] of [['50', /от −40 до \+40 дБ/], ['2,5', /целое число/]]) {
+      await page.$eval(cell('threshold'), (i) => { i.value = ''; });
+      await typeInto(page, 'threshold', text);
+      assert.equal(await markOf(page, 'threshold'), 'nan', text);
+      assert.match(await messageOf(page, 'threshold'), message);
+    }
+  });
 });
 
 test('on a narrow page the notebook starts closed and opens over the bench by its button',
