@@ -56,7 +56,8 @@ const OptionTable& Table() {
     static const OptionTable kTable = {
         {"--csv", "ФАЙЛ",
          "сводная таблица для преподавателя: файл, студент, группа, дата, порог, число\n"
-         "верных, неверных и не измеренных значений, код, первое замечание"},
+         "верных, неверных и не измеренных значений, код, первое замечание; \"-\" — на\n"
+         "стандартный вывод вместо отчёта по листам"},
         {"--excel", nullptr,
          "сводная таблица для Excel и LibreOffice с русскими настройками: поля через «;»,\n"
          "метка порядка байтов UTF-8"},
@@ -204,7 +205,11 @@ int Run(const Options& options, Outputs& outputs) {
     if (summary >= 0) {
         outputs.set(summary, SummaryCsv(checked, options.has(QStringLiteral("--excel"))));
     }
-    outputs.print(text);
+    // A summary on the standard output stays a CSV a pipe can read: the text is left out, as
+    // a characteristic's table is for its CSV; the status still tells.
+    if (summary < 0 || !outputs.isStandardOutput(summary)) {
+        outputs.print(text);
+    }
     return status;
 }
 

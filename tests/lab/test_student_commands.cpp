@@ -242,6 +242,11 @@ TEST_F(StudentCommandsTest, APartlyFilledSheetAndAClassWithItsSummary) {
         << table[2].toStdString();
     EXPECT_EQ(table[3], "sidorov.csv,Сидоров С.,,,0,5,0,473,0,");
     EXPECT_TRUE(table[4].startsWith("empty.csv,,,,,,,,2,")) << table[4].toStdString();
+    // The summary on the standard output is the same table alone, for a pipe; the status tells.
+    const ProgramRun piped = Run({"check", "ivanov.csv", "petrov.csv", "--csv", "-"});
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.out.split("\r\n", Qt::SkipEmptyParts), table.mid(0, 3))
+        << piped.out.toStdString();
 
     // A name typed as a formula stays text in the teacher's spreadsheet.
     Write("formula.csv", Replaced(ModelSheet(), "student,",
