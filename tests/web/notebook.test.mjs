@@ -145,6 +145,18 @@ describe('the notebook in a Russian browser', () => {
     await page.screenshot({path: path.join(out, 'notebook-open.png')});
   });
 
+  test('the bench\'s controls mirrored for the keyboard show beside it while focused', async () => {
+    await page.waitForFunction(() => document.querySelectorAll('#access-windows button').length > 0);
+    await page.focus('#access-windows button');
+    const [access, notebook] = await page.evaluate(() => ['access', 'notebook'].map((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return {left: r.left, right: r.right, width: r.width};
+    }));
+    assert.ok(access.width > 100 && access.right <= notebook.left, JSON.stringify({access, notebook}));
+    await page.screenshot({path: path.join(out, 'notebook-access.png')});
+    await page.$eval('#access-windows button', (b) => b.blur());
+  });
+
   test('typed values: a comma or a point, a value that is no number marked at once', async () => {
     await openSections(page);
     await typeInto(page, 'student', 'Иванов И. И.');
