@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/image.h"
 
+#include <QHash>
+#include <QList>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -59,23 +61,83 @@ int deviceEdge(int u, double s) {
     return int(std::floor(double(u) * s + 0.5 + 1e-9));
 }
 
+namespace {
+
+// The colour of the picture's bottom-left pixel, the transparent one.
+std::uint32_t TransparentColour(const QImage& picture) {
+    return reinterpret_cast<const std::uint32_t*>(picture.constScanLine(picture.height() - 1))[0];
+}
+
+// `picture` with its pixels of colour `key` cut out, in 8 bits a pixel: index 0 is transparent
+// (alpha 0), the others the picture's colours as they are. A null image where the picture has
+// more than 255 other colours. A quarter of the memory of a 32-bit copy (the diagram's 465 x 225
+// pixels: 105 kB, not 419 kB), and painted to the same pixels: each colour is fully opaque or
+// fully transparent either way.
+QImage IndexedCutOut(const QImage& picture, std::uint32_t key) {
+    const int w = picture.width();
+    const int h = picture.height();
+    QImage cut(w, h, QImage::Format_Indexed8);
+    QList<QRgb> colours{0u};
+    QHash<std::uint32_t, uchar> indices;
+    // Most pixels continue a run of their left neighbour's colour.
+    std::uint32_t last = key;
+    uchar lastIndex = 0;
+    for (int y = 0; y < h; ++y) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        uchar* to = cut.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t colour = from[x];
+            if (colour != last) {
+                last = colour;
+                if (colour == key) {
+                    lastIndex = 0;
+                } else {
+                    const auto found = indices.constFind(colour);
+                    if (found != indices.constEnd()) {
+                        lastIndex = *found;
+                    } else if (colours.size() == 256) {
+                        return QImage();
+                    } else {
+                        lastIndex = uchar(colours.size());
+                        indices.insert(colour, lastIndex);
+                        colours.append(colour);
+                    }
+                }
+            }
+            to[x] = lastIndex;
+        }
+    }
+    cut.setColorTable(colours);
+    return cut;
+}
+
+// The same in 32 bits a pixel, for a picture of many colours.
+QImage CutOut(const QImage& picture, std::uint32_t key) {
+    const int w = picture.width();
+    const int h = picture.height();
+    QImage cut(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        auto* to = reinterpret_cast<std::uint32_t*>(cut.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            to[x] = from[x] == key ? 0u : from[x];
+        }
+    }
+    return cut;
+}
+
+}  // namespace
+
 const QImage& TImage::shownPicture() {
     const QImage& source = picture_.image();
     if (!transparent_) {
         return source;
     }
     if (shownStale_) {
-        const int w = source.width();
-        const int h = source.height();
-        const std::uint32_t key =
-            reinterpret_cast<const std::uint32_t*>(source.constScanLine(h - 1))[0];
-        shown_ = QImage(w, h, QImage::Format_ARGB32);
-        for (int y = 0; y < h; ++y) {
-            const auto* from = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y));
-            auto* to = reinterpret_cast<std::uint32_t*>(shown_.scanLine(y));
-            for (int x = 0; x < w; ++x) {
-                to[x] = from[x] == key ? 0u : from[x];
-            }
+        const std::uint32_t key = TransparentColour(source);
+        shown_ = IndexedCutOut(source, key);
+        if (shown_.isNull()) {
+            shown_ = CutOut(source, key);
         }
         shownStale_ = false;
     }
@@ -86,9 +148,12 @@ const QImage& TImage::enlargedPicture(double scale, QPoint origin) {
     if (!enlargedStale_ && enlargedScale_ == scale && enlargedOrigin_ == origin) {
         return enlarged_;
     }
-    const QImage& shown = shownPicture();
-    const int w = shown.width();
-    const int h = shown.height();
+    // Made from the picture itself, the transparent colour cut out here: the picture as painted
+    // at scale 1 is not needed beside it.
+    const QImage& source = picture_.image();
+    const int w = source.width();
+    const int h = source.height();
+    const std::uint32_t key = TransparentColour(source);
     // Device offsets of every block edge from the picture's first device column and row.
     std::vector<int> columns(std::size_t(w) + 1);
     std::vector<int> rows(std::size_t(h) + 1);
@@ -98,17 +163,19 @@ const QImage& TImage::enlargedPicture(double scale, QPoint origin) {
     for (int y = 0; y <= h; ++y) {
         rows[std::size_t(y)] = deviceEdge(origin.y() + y, scale) - deviceEdge(origin.y(), scale);
     }
-    enlarged_ = QImage(columns.back(), rows.back(), shown.format());
+    enlarged_ =
+        QImage(columns.back(), rows.back(), transparent_ ? QImage::Format_ARGB32 : source.format());
     for (int y = 0; y < h; ++y) {
         const int first = rows[std::size_t(y)];
         const int end = rows[std::size_t(y) + 1];
         if (first == end) {
             continue;
         }
-        const auto* from = reinterpret_cast<const std::uint32_t*>(shown.constScanLine(y));
+        const auto* from = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y));
         auto* to = reinterpret_cast<std::uint32_t*>(enlarged_.scanLine(first));
         for (int x = 0; x < w; ++x) {
-            std::fill(to + columns[std::size_t(x)], to + columns[std::size_t(x) + 1], from[x]);
+            const std::uint32_t colour = transparent_ && from[x] == key ? 0u : from[x];
+            std::fill(to + columns[std::size_t(x)], to + columns[std::size_t(x) + 1], colour);
         }
         for (int row = first + 1; row < end; ++row) {
             std::memcpy(enlarged_.scanLine(row), to, std::size_t(enlarged_.bytesPerLine()));

@@ -71,7 +71,9 @@ private:
     const QImage& shownPicture();
     const QImage& enlargedPicture(double scale, QPoint origin);
 
-    QImage shown_;  // the picture as painted, with the transparent colour cut out
+    // The picture as painted at scale 1 with the transparent colour cut out: 8 bits a pixel
+    // where it has at most 255 other colours, else 32.
+    QImage shown_;
     bool shownStale_ = true;
     QImage enlarged_;  // device pixels; the scale and the origin decide where block edges fall
     bool enlargedStale_ = true;
