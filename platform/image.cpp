@@ -68,11 +68,14 @@ std::uint32_t TransparentColour(const QImage& picture) {
     return reinterpret_cast<const std::uint32_t*>(picture.constScanLine(picture.height() - 1))[0];
 }
 
+constexpr qsizetype kDirectColours = 17;  // the transparent entry and 16 colours
+
 // `picture` with its pixels of colour `key` cut out, in 8 bits a pixel: index 0 is transparent
 // (alpha 0), the others the picture's colours as they are. A null image where the picture has
 // more than 255 other colours. A quarter of the memory of a 32-bit copy (the diagram's 465 x 225
 // pixels: 105 kB, not 419 kB), and painted to the same pixels: each colour is fully opaque or
 // fully transparent either way.
+
 QImage IndexedCutOut(const QImage& picture, std::uint32_t key) {
     const int w = picture.width();
     const int h = picture.height();
@@ -92,8 +95,22 @@ QImage IndexedCutOut(const QImage& picture, std::uint32_t key) {
                 if (colour == key) {
                     lastIndex = 0;
                 } else {
-                    const auto found = indices.constFind(colour);
-                    if (found != indices.constEnd()) {
+                    // The first colours (a drawing has a few) are looked for in the table
+                    // itself, faster than in the hash, which the rest need.
+                    int index = 0;
+                    const int direct = int(std::min<qsizetype>(colours.size(), kDirectColours));
+                    for (int i = 1; i < direct; ++i) {
+                        if (colours[i] == colour) {
+                            index = i;
+                            break;
+                        }
+                    }
+                    const auto found = index == 0 && colours.size() > kDirectColours
+                                           ? indices.constFind(colour)
+                                           : indices.constEnd();
+                    if (index != 0) {
+                        lastIndex = uchar(index);
+                    } else if (found != indices.constEnd()) {
                         lastIndex = *found;
                     } else if (colours.size() == 256) {
                         return QImage();

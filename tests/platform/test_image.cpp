@@ -122,45 +122,50 @@ TEST(PictureControl, TransparentLeavesOutTheColourOfTheBottomLeftPixel) {
               kColours, "image_transparent_redrawn");
 }
 
-// A picture of more colours than an 8-bit cut-out holds (300 greys and blues, each once, and
-// the face colour at the bottom left and in a few more places): every pixel but those of the
-// transparent colour shown as it is, in the picture's order.
+// Pictures of many colours, each but the transparent one shown as it is: 200 colours, each
+// several times (fewer than an 8-bit cut-out holds, most looked up past the first few), and 300
+// colours (more than it holds). The transparent colour lies at the bottom left, along the last
+// row and at every seventh pixel of the others.
 TEST(PictureControl, TransparentKeepsEveryColourOfAPictureOfManyColours) {
-    constexpr int kWidth = 30;
-    constexpr int kHeight = 11;
-    QWidget parent;
-    parent.resize(kWidth, kHeight);
-    parent.setAutoFillBackground(true);
-    QPalette palette = parent.palette();
-    palette.setColor(QPalette::Window, QColor::fromRgb(PixelOf(kFace)));
-    parent.setPalette(palette);
-    auto* image = new TImage(&parent);
-    image->setGeometry(0, 0, kWidth, kHeight);
-    QImage picture(kWidth, kHeight, QImage::Format_RGB32);
-    const QRgb transparent = PixelOf(kOrange);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const int n = y * kWidth + x;
-            // The last row's pixels, and every seventh of the others, take the transparent colour.
-            picture.setPixel(
-                x, y,
-                y == kHeight - 1 || n % 7 == 3 ? transparent : qRgb(n % 256, n % 256, n / 256));
+    constexpr int kWidth = 40;
+    constexpr int kHeight = 16;
+    for (const int kinds : {200, 300}) {
+        SCOPED_TRACE(kinds);
+        QWidget parent;
+        parent.resize(kWidth, kHeight);
+        parent.setAutoFillBackground(true);
+        QPalette palette = parent.palette();
+        palette.setColor(QPalette::Window, QColor::fromRgb(PixelOf(kFace)));
+        parent.setPalette(palette);
+        auto* image = new TImage(&parent);
+        image->setGeometry(0, 0, kWidth, kHeight);
+        QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+        const QRgb transparent = PixelOf(kOrange);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const int n = y * kWidth + x;
+                const int c = (n * 37) % kinds;  // neighbours differ
+                picture.setPixel(
+                    x, y,
+                    y == kHeight - 1 || n % 7 == 3 ? transparent : qRgb(c % 256, c % 256, c / 256));
+            }
         }
-    }
-    image->setPicture(picture);
-    image->setTransparent(true);
-    parent.show();
-    const QImage shown = parent.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int cutOut = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const QRgb expected =
-                picture.pixel(x, y) == transparent ? PixelOf(kFace) : picture.pixel(x, y);
-            ASSERT_EQ(shown.pixel(x, y), expected) << "at " << x << ", " << y;
-            cutOut += picture.pixel(x, y) == transparent ? 1 : 0;
+        image->setPicture(picture);
+        image->setTransparent(true);
+        parent.show();
+        const QImage shown = parent.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int cutOut = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const bool cut = picture.pixel(x, y) == transparent;
+                ASSERT_EQ(shown.pixel(x, y), cut ? PixelOf(kFace) : picture.pixel(x, y))
+                    << "at " << x << ", " << y;
+                cutOut += cut ? 1 : 0;
+            }
         }
+        // The last row and every seventh of the 600 pixels above it, from the fourth.
+        EXPECT_EQ(cutOut, kWidth + 86);
     }
-    EXPECT_EQ(cutOut, kWidth + 300 / 7 + 1);
 }
 
 TEST(PictureControl, OnADoubledScreenEveryPixelBecomesAnUnblendedTwoByTwoBlock) {
