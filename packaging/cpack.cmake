@@ -32,7 +32,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VETREL_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core, fonts-dejavu-extra")
+# The bench uses one function of Qt's private interface (its font database's aliases), which
+# holds only for the Qt it was built with: the package asks for exactly that Qt's ABI, as
+# Debian's packages of private-interface users do, so that a new Qt rebuilds it first.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-liberation, fonts-dejavu-core, fonts-dejavu-extra, qt6-base-abi (= ${Qt6_VERSION})")
 # Qt's own texts in the user's language; without them they stay English.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 

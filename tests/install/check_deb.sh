@@ -23,12 +23,17 @@ field() { dpkg-deb -f "$deb" "$1"; }
     fail "file name $(basename "$deb")"
 
 # Depends: the Qt 6 libraries the program links (from dpkg-shlibdeps, with their versions), the C
-# and C++ run-time, and the fonts the programs draw with.
+# and C++ run-time, the fonts the programs draw with, and the exact ABI of the Qt built against
+# (a function of its private interface is used).
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | LC_ALL=C sort -u)
 for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-liberation \
     fonts-dejavu-core fonts-dejavu-extra; do
     grep -qx "$needed" <<<"$depends" || fail "Depends lacks $needed: $(field Depends)"
 done
+qt_version=$(dpkg-query -W -f='${Version}' libqt6core6 | sed 's/[+~-].*//')
+field Depends | tr ',' '
+' | grep -qx " *qt6-base-abi (= $qt_version)" ||
+    fail "Depends lacks qt6-base-abi (= $qt_version): $(field Depends)"
 
 # The files: exactly an installation's, below /usr.
 contents=$(dpkg-deb -c "$deb")
