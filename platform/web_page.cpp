@@ -10,6 +10,8 @@
 // - the windows stay on the page's screen when it shrinks (a narrowed browser window): a window
 //   partly off it is moved back, its title bar first; the page learns the main window's outer
 //   size to keep its screen at least that large, scrolling where the browser is smaller;
+// - every window's client area starts on a whole device pixel (PlaceWindows: Qt's drawing of
+//   a window onto the page would otherwise drop or double columns of its picture);
 // - Alt pressed and released alone opens the menu bar's keyboard mode, as on the desktop (Qt
 //   in the browser sees the key but not the shortcut check the menu bar waits for);
 // - the end of the program (the main window's close box) is told to the page, which says so
@@ -38,6 +40,8 @@
 #include <emscripten.h>
 #include <emscripten/bind.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -98,23 +102,69 @@ void RepaintAll() {
     }
 }
 
-// Moves every visible window that reaches past the screen back onto it: its right and bottom
-// edges inside where it fits, its top-left corner (the title bar, by which it is dragged)
-// always inside.
-void KeepWindowsOnScreen() {
+// The smallest shift (0, 1, -1, 2, -2, ...) that puts logical coordinate u on a whole device
+// pixel at `density`: of those that keep it within [low, high] where one does, else of all; 0
+// where no shift of up to 16 pixels does (a density of 1.1 needs up to 5, 1.25 up to 2, 1.5 one).
+int ToWholeDevicePixel(int u, qreal density, int low, int high) {
+    int fallback = 0;
+    bool found = false;
+    for (int step = 0; step <= 16; ++step) {
+        for (const int d : {step, -step}) {
+            const double device = double(u + d) * density;
+            if (std::abs(device - std::round(device)) > 1e-6) {
+                continue;
+            }
+            if (u + d >= low && u + d <= high) {
+                return d;
+            }
+            if (!found) {
+                fallback = d;
+                found = true;
+            }
+        }
+    }
+    return fallback;
+}
+
+// Places every visible window: one that reaches past the screen is moved back onto it (its
+// right and bottom edges inside where it fits, its top-left corner, the title bar by which it
+// is dragged, always inside), and its client area's corner is put on a whole device pixel. Qt
+// in the browser draws a window's picture onto the page's canvas at the window's place in CSS
+// pixels, sampling the nearest picture pixel: where the corner falls between device pixels (an
+// odd CSS pixel at a density of 1.5) every device pixel's centre lies on the border of two
+// picture pixels, the rounding goes either way column by column, and a caption's one-pixel
+// strokes vanish while others double ("Генератор" read "‾енератор").
+void PlaceWindows() {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {
         return;
     }
     const QRect area = screen->geometry();
+    const qreal density = screen->devicePixelRatio();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || w->windowHandle() == nullptr) {
             continue;
         }
         const QRect outer = w->frameGeometry();
-        QPoint to = outer.topLeft();
-        to.setX(std::max(area.left(), std::min(to.x(), area.right() + 1 - outer.width())));
-        to.setY(std::max(area.top(), std::min(to.y(), area.bottom() + 1 - outer.height())));
+        // A window still where this put it is placed from where it was before, so that the
+        // shifts for one density do not add up over density changes (back at 1 the window is
+        // where it was at 1); one moved since (a drag) is placed from where it is now.
+        const QPoint placed = w->property("vetrelPlaced").toPoint();
+        const QVariant wanted = w->property("vetrelWanted");
+        const QPoint from =
+            wanted.isValid() && placed == outer.topLeft() ? wanted.toPoint() : outer.topLeft();
+        const int lastX = std::max(area.left(), area.right() + 1 - outer.width());
+        const int lastY = std::max(area.top(), area.bottom() + 1 - outer.height());
+        QPoint to(std::max(area.left(), std::min(from.x(), lastX)),
+                  std::max(area.top(), std::min(from.y(), lastY)));
+        // The client area lies at a fixed offset (the title bar, the border) inside the frame.
+        const QPoint inset = w->geometry().topLeft() - outer.topLeft();
+        to += QPoint(ToWholeDevicePixel(to.x() + inset.x(), density, area.left() + inset.x(),
+                                        lastX + inset.x()),
+                     ToWholeDevicePixel(to.y() + inset.y(), density, area.top() + inset.y(),
+                                        lastY + inset.y()));
+        w->setProperty("vetrelWanted", from);
+        w->setProperty("vetrelPlaced", to);
         if (to != outer.topLeft()) {
             w->move(to);  // a top-level widget's position is its frame's
         }
@@ -305,7 +355,11 @@ bool Access(int id, std::string action, std::string value) {
 
 class PageWatcher : public QObject {
 public:
-    using QObject::QObject;
+    explicit PageWatcher(QObject* parent) : QObject(parent) {
+        settle_.setSingleShot(true);
+        settle_.setInterval(300);  // ms after a window's last move
+        connect(&settle_, &QTimer::timeout, this, [] { PlaceWindows(); });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -326,6 +380,8 @@ protected:
                         density_ = density;
                         if (!first) {
                             ResizeScreens();
+                            // A whole device pixel at one density may lie between two at another.
+                            PlaceWindows();
                             RepaintAll();
                         }
                     }
@@ -349,10 +405,18 @@ protected:
                     return true;
                 }
                 break;
+            case QEvent::Move:
+                // A window dragged by its title bar lands anywhere: it is put on a whole device
+                // pixel once the drag has rested a moment, not at each step (Qt moves a dragged
+                // window by the pointer's steps, which a shift back at each would swallow).
+                if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+                    settle_.start();
+                }
+                break;
             case QEvent::Show:
                 if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
                     QTimer::singleShot(0, qApp, [] {
-                        KeepWindowsOnScreen();
+                        PlaceWindows();
                         ReportMainWindowSize();
                         PublishAccess();
                     });
@@ -380,6 +444,7 @@ private:
     }
 
     qreal density_ = 0;  // the screen's density at the last paint, 0 before the first
+    QTimer settle_;      // a moved window is placed when it fires
 };
 
 void Start() {
@@ -390,13 +455,13 @@ void Start() {
         qApp->installEventFilter(new PageWatcher(qApp));
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QObject::connect(screen, &QScreen::geometryChanged, qApp, [] {
-                KeepWindowsOnScreen();
+                PlaceWindows();
                 RepaintAll();
             });
         }
         QAccessible::installUpdateHandler(&AccessibilityUpdate);
         QAccessible::setActive(true);
-        KeepWindowsOnScreen();
+        PlaceWindows();
         ReportMainWindowSize();
         PublishAccess();
     });

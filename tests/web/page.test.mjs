@@ -208,6 +208,59 @@ test('on a screen of two pixels per CSS pixel, Qt draws at the screen\'s density
   await page.browser().close();
 });
 
+// At a fractional density Qt in the browser samples each window's picture onto the page at the
+// window's place: a window between device pixels (an odd CSS pixel at 1.5) lost or doubled
+// columns, and the captions and button pictures their one-pixel strokes. The pictures are the
+// Linux build's at the same QT_SCALE_FACTOR exactly; Qt's own antialiased texts in the diagram
+// (the controls' labels) may differ by a shade of grey.
+describe('at fractional densities, beside the Linux build at the same QT_SCALE_FACTOR', () => {
+  for (const scale of [1.25, 1.5]) {
+    test(`at ${scale} the diagram's captions and button pictures are the Linux build's`,
+         async () => {
+      const linux = await LinuxBench.start(linuxProgram, path.join(root, 'pictures'),
+                                           'ru_RU.UTF-8', out, {QT_SCALE_FACTOR: String(scale)});
+      try {
+        const [page, linuxWindow] = await Promise.all([
+          openBench(await browser('ru'), address(whole), scale), linux.window('Vetrel')]);
+        const lin = await linux.shot(linuxWindow, `linux-density-${scale}.png`);
+        const compare = (web, label) => {
+          for (const [region, tolerance] of [['signals', 0], ['diagram', 2]]) {
+            const diff = path.join(out, `${label}-${region}-difference.png`);
+            assert.equal(differingPixels(lin, web, region, diff, {scale, tolerance}), 0,
+                         `${label}: the ${region} differs from the Linux build's (see ${diff})`);
+          }
+        };
+        const web = await page.shot(`web-density-${scale}.png`);
+        compare(web, `density-${scale}`);
+        // Dragged by its title bar by 3 CSS pixels, step by step, the window comes to rest on
+        // whole device pixels again.
+        const corner = frameCorner(web);
+        const grip = {x: corner.x / scale - 472 + 300, y: corner.y / scale - 32};
+        await page.mouse.move(grip.x, grip.y);
+        await page.mouse.down();
+        for (let dx = 1; dx <= 3; ++dx) {
+          await page.mouse.move(grip.x + dx, grip.y + dx);
+        }
+        await page.mouse.up();
+        const file = path.join(out, `web-density-${scale}-dragged.png`);
+        await waitFor(async () => {
+          await page.screenshot({path: file});
+          const moved = loadPng(file);
+          const c = frameCorner(moved);
+          return c !== null && c.x !== corner.x &&
+                 differingPixels(lin, moved, 'diagram', null, {scale, tolerance: 2}) === 0;
+        }, `the dragged window at ${scale} drawn as the Linux build's`).catch(() => null);
+        const dragged = loadPng(file);
+        assert.notEqual(frameCorner(dragged).x, corner.x, 'the drag did not move the window');
+        compare(dragged, `density-${scale}-dragged`);
+        await page.browser().close();
+      } finally {
+        linux.stop();
+      }
+    });
+  }
+});
+
 describe('the bench without sinus_light.bmp', () => {
   test('shows the error box "Cannot open file sinus_light.bmp." titled "vetrel" and then the ' +
        'Linux build\'s window without that picture', async () => {

@@ -61,23 +61,28 @@ export function at(corner, x, y) {
   return {x: corner.x - CONTENT_LEFT + x, y: corner.y + y};
 }
 
-// The number of pixels of region `name` that differ between the two pictures; where any do, a
-// picture of the region with them in red is written to `diffFile`.
-export function differingPixels(expected, actual, name, diffFile) {
+// The number of pixels of region `name` that differ between the two pictures (by more than
+// `tolerance` in a colour channel, 0 to 255); where any do, a picture of the region with them in
+// red is written to `diffFile`. Pictures of a screen of `scale` device pixels per CSS pixel have
+// the region at that scale.
+export function differingPixels(expected, actual, name, diffFile, {scale = 1, tolerance = 0} = {}) {
   const ce = frameCorner(expected);
   const ca = frameCorner(actual);
   if (ce === null || ca === null) {
     throw new Error('the instrument frame is not in the picture');
   }
-  const [rx, ry, w, h] = REGIONS[name];
+  const [rx, ry, w, h] = REGIONS[name].map((v) => Math.round(v * scale));
   const out = new PNG({width: w, height: h});
+  const near = (e, a) => [16, 8, 0].every((shift) =>
+    Math.abs(((e >> shift) & 255) - ((a >> shift) & 255)) <= tolerance);
   let bad = 0;
   for (let y = 0; y < h; ++y) {
     for (let x = 0; x < w; ++x) {
       const e = pixel(expected, ce.x + rx + x, ce.y + ry + y);
       const a = pixel(actual, ca.x + rx + x, ca.y + ry + y);
-      const shown = e === a ? e : 0xff0000;
-      bad += e !== a;
+      const same = e === a || (e >= 0 && a >= 0 && near(e, a));
+      const shown = same ? e : 0xff0000;
+      bad += !same;
       const i = (y * w + x) * 4;
       out.data[i] = (shown >> 16) & 255;
       out.data[i + 1] = (shown >> 8) & 255;
@@ -138,9 +143,10 @@ export async function settled(shoot, file) {
 }
 
 // The Linux build's bench on a private X server (no window manager), started in `folder` where it
-// finds its pictures, in the language `lang`.
+// finds its pictures, in the language `lang`, with the variables `env` besides
+// (QT_SCALE_FACTOR for a scaled screen).
 export class LinuxBench {
-  static async start(program, folder, lang, outDir) {
+  static async start(program, folder, lang, outDir, env = {}) {
     const bench = new LinuxBench();
     bench.outDir = outDir;
     const displayPipe = [];
@@ -150,7 +156,7 @@ export class LinuxBench {
     const display = await waitFor(() => displayPipe.join('').trim().match(/^\d+$/) && displayPipe.join('').trim(),
                                   'Xvfb');
     bench.env = {...process.env, DISPLAY: `:${display}`, LANG: lang, LC_ALL: '', LC_NUMERIC: '',
-                 LANGUAGE: '', QT_QPA_PLATFORM: 'xcb'};
+                 LANGUAGE: '', QT_QPA_PLATFORM: 'xcb', ...env};
     bench.program = spawn(program, [], {cwd: folder, env: bench.env, stdio: 'ignore'});
     return bench;
   }
