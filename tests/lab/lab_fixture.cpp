@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <functional>
 
 #include "panel/switch_table.h"
@@ -100,6 +101,17 @@ ProgramRun RunLabProgram(const QStringList& arguments, const QString& workingDir
     }
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString RunPoppler(const QString& workingDir, const QString& tool, const QStringList& args) {
+    const QString program = QStandardPaths::findExecutable(tool);
+    EXPECT_FALSE(program.isEmpty()) << tool.toStdString() << " (poppler-utils) is missing";
+    QProcess process;
+    process.setWorkingDirectory(workingDir);
+    process.start(program, args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 }  // namespace vetrel::lab::testing

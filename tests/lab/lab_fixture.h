@@ -64,4 +64,8 @@ struct ProgramRun {
 ProgramRun RunLabProgram(const QStringList& arguments, const QString& workingDir = QString(),
                          const QStringList& environment = {});
 
+// Runs a poppler tool (poppler-utils: pdftotext, pdftoppm, pdfinfo, ...) in `workingDir` and
+// gives its standard output; a missing tool or a failed run fails the test.
+QString RunPoppler(const QString& workingDir, const QString& tool, const QStringList& args);
+
 }  // namespace vetrel::lab::testing

@@ -33,14 +33,7 @@ protected:
     }
     // Runs a poppler tool (poppler-utils) and gives its standard output.
     QString Poppler(const QString& tool, const QStringList& args) {
-        const QString program = QStandardPaths::findExecutable(tool);
-        EXPECT_FALSE(program.isEmpty()) << tool.toStdString() << " (poppler-utils) is missing";
-        QProcess process;
-        process.setWorkingDirectory(dir_.path());
-        process.start(program, args);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput());
+        return RunPoppler(dir_.path(), tool, args);
     }
     // The text of the PDF with every run of white space as one blank.
     QString PdfText(const QString& name) { return Poppler("pdftotext", {name, "-"}).simplified(); }

@@ -49,14 +49,7 @@ protected:
         return int(csv.left(csv.indexOf("\n" + start) + 1).count('\n')) + 1;
     }
     QString Poppler(const QString& tool, const QStringList& args) {
-        const QString program = QStandardPaths::findExecutable(tool);
-        EXPECT_FALSE(program.isEmpty()) << tool.toStdString() << " (poppler-utils) is missing";
-        QProcess process;
-        process.setWorkingDirectory(dir_.path());
-        process.start(program, args);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput());
+        return RunPoppler(dir_.path(), tool, args);
     }
     // Pixels of a page rendered at 100 dpi that are the marks' pure red (what is off), not the
     // threshold line's orange.
