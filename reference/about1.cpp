@@ -31,7 +31,6 @@ TAboutBox::TAboutBox(QWidget* mainWindow)
     : ui_(std::make_unique<Ui::TAboutBox>()), mainWindow_(mainWindow) {
     ui_->setupUi(this);
     platform::ApplyFontPixelSizes(this);
-    platform::ApplyAutoSize(this);
     // Dialog border: fixed size, a title bar with the close box alone (no minimise, maximise or
     // context help button).
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -44,6 +43,23 @@ TAboutBox::TAboutBox(QWidget* mainWindow)
 }
 
 TAboutBox::~TAboutBox() = default;
+
+bool TAboutBox::event(QEvent* event) {
+    // The labels that follow their texts take their sizes when the box is first polished: Qt
+    // polishes a window before it first shows, or when it is first asked for a size. Measuring
+    // the texts loads their fonts, which the program would otherwise load at start-up for a box
+    // the user may never open. Qt also asks every new widget to be polished in the event loop's
+    // first pass, before the main window's first frame; the box, hidden, lets that pass.
+    if (event->type() == QEvent::PolishRequest && !testAttribute(Qt::WA_WState_Polished)) {
+        return true;
+    }
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::Polish && !labelsFitted_) {
+        labelsFitted_ = true;
+        platform::ApplyAutoSize(this);
+    }
+    return handled;
+}
 
 int TAboutBox::ShowModal() {
     const QPointer<QWidget> previouslyActive = QApplication::activeWindow();

@@ -56,6 +56,9 @@ public slots:
     void reject() override;
 
 protected:
+    // Fits the labels marked "autoSize" to their texts at the first polish, which a hidden box
+    // has when it first shows or is first asked for a size.
+    bool event(QEvent* event) override;
     // A minimised box is restored at once.
     void changeEvent(QEvent* event) override;
     // The box has no cancel button: Escape does nothing.
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<Ui::TAboutBox> ui_;
     QPointer<QWidget> mainWindow_;
     bool placed_ = false;
+    bool labelsFitted_ = false;
 };
 
 }  // namespace vetrel::reference

@@ -86,6 +86,9 @@ TEST_F(TextFit, EveryTextOfTheThreeWindowsShowsWholeInItsBox) {
     // The instructions window has no text of its own beside its memo, which scrolls.
     for (QWidget* window : {static_cast<QWidget*>(form_), static_cast<QWidget*>(Form2),
                             static_cast<QWidget*>(AboutBox)}) {
+        // As each window shows itself: the about box's labels take the sizes of their texts
+        // when the box is first polished.
+        window->ensurePolished();
         for (const DrawnText& t : TextsOf(window)) {
             ++checked;
             const QFontInfo real(t.font);

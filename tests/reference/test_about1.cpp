@@ -125,7 +125,24 @@ const ControlRow kControls[] = {
     {"OKButton", {88, 232, 89, 25}, nullptr, 11, false},
 };
 
+// The size Label2 takes: wrapped within the 249 pixels it was laid out with, as wide as its
+// widest line and as high as its lines.
+QSize FittedWrapped(const QLabel& label) {
+    return QFontMetrics(label.font())
+        .boundingRect(QRect(0, 0, 249, 1000), Qt::TextWordWrap, label.text())
+        .size();
+}
+
+// The size Label5 takes: its one line.
+QSize FittedLine(const QLabel& label) {
+    const QFontMetrics metrics(label.font());
+    return QSize(metrics.horizontalAdvance(label.text()), metrics.height());
+}
+
 TEST_F(AboutBox, ControlsAreLaidOutInStackingOrderWithTheirFonts) {
+    // As the box shows them: the labels that follow their texts take their sizes when the box is
+    // first polished, as it is before it first appears.
+    box.ensurePolished();
     std::vector<QString> order;
     for (QObject* child : box.children()) {
         if (child->isWidgetType()) {
@@ -151,15 +168,9 @@ TEST_F(AboutBox, ControlsAreLaidOutInStackingOrderWithTheirFonts) {
             // Wrapped within 249, then as wide as its widest line and three lines high.
             EXPECT_LE(g.width(), 249);
             EXPECT_GT(g.width(), 249 * 2 / 3);
-            EXPECT_EQ(g.height(), QFontMetrics(control->font())
-                                      .boundingRect(QRect(0, 0, 249, 1000), Qt::TextWordWrap,
-                                                    static_cast<QLabel*>(control)->text())
-                                      .height());
+            EXPECT_EQ(g.size(), FittedWrapped(*static_cast<QLabel*>(control)));
         } else if (name == QLatin1String("Label5")) {
-            const QFontMetrics metrics(control->font());
-            EXPECT_EQ(g.size(),
-                      QSize(metrics.horizontalAdvance(static_cast<QLabel*>(control)->text()),
-                            metrics.height()));
+            EXPECT_EQ(g.size(), FittedLine(*static_cast<QLabel*>(control)));
         } else {
             EXPECT_EQ(g.size(), row.geometry.size());
         }
@@ -182,6 +193,26 @@ TEST_F(AboutBox, ControlsAreLaidOutInStackingOrderWithTheirFonts) {
     auto* label6 = Control<QLabel>(box, "Label6");
     ASSERT_NE(label6, nullptr);
     EXPECT_TRUE(label6->alignment().testFlag(Qt::AlignHCenter));
+}
+
+TEST_F(AboutBox, LabelsFollowTheirTextsWhenTheBoxFirstAppears) {
+    auto* subject = Control<QLabel>(box, "Label2");
+    auto* place = Control<QLabel>(box, "Label5");
+    ASSERT_NE(subject, nullptr);
+    ASSERT_NE(place, nullptr);
+    QRect shownSubject;
+    QRect shownPlace;
+    EXPECT_EQ(RunModal(box,
+                       [&] {
+                           shownSubject = subject->geometry();
+                           shownPlace = place->geometry();
+                           box.accept();
+                       }),
+              TAboutBox::mrOk);
+    EXPECT_EQ(shownSubject, QRect(QPoint(16, 40), FittedWrapped(*subject)));
+    EXPECT_EQ(shownPlace, QRect(QPoint(72, 208), FittedLine(*place)));
+    // The one line is far narrower than the 129 pixels laid out, so the check sees the fitting.
+    EXPECT_LT(shownPlace.width(), 129 * 2 / 3);
 }
 
 TEST_F(AboutBox, WindowIsAFixedDialogWithOnlyACloseBox) {
