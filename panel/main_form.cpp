@@ -62,9 +62,9 @@ void SetRange(platform::TTrackBar* bar, const model::ControlRange& range) {
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()) {
     Form1 = this;
-    // The layouts' fonts as this system has them before the layout is built: its text controls
-    // lay out their texts as they are made, loading the fonts they name.
-    platform::InstallFontSubstitutes();
+    // The layouts' fonts as this system has them, and their pixel sizes, before the layout is
+    // built: its text controls lay out their texts as they are made, loading the fonts they name.
+    platform::LayoutFontSizes fontSizes(this);
     ui_->setupUi(this);
     // The layout's size is the client area's, below the menu bar.
     const QSize clientArea = size();
@@ -73,7 +73,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     SetRange(ui_->SpinEdit3, model::kThresholdControl);
     SetRange(ui_->TrackBar1, model::kTimeBaseControl);
     SetRange(ui_->TrackBar2, model::kSensitivityControl);
-    platform::ApplyFontPixelSizes(this);
+    fontSizes.Apply();
     ui_->Image1->setPicture(pictures::LoadDiagram());
 
     // A fixed single border: a title bar with the system menu and minimise, no maximise.

@@ -29,8 +29,9 @@ QPoint OwnerFormCenter(const QRect& ownerOuter, const QSize& outer) {
 
 TAboutBox::TAboutBox(QWidget* mainWindow)
     : ui_(std::make_unique<Ui::TAboutBox>()), mainWindow_(mainWindow) {
+    platform::LayoutFontSizes fontSizes(this);
     ui_->setupUi(this);
-    platform::ApplyFontPixelSizes(this);
+    fontSizes.Apply();
     // Dialog border: fixed size, a title bar with the close box alone (no minimise, maximise or
     // context help button).
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -15,8 +15,9 @@
 namespace vetrel::reference {
 
 TForm2::TForm2() : ui_(std::make_unique<Ui::TForm2>()) {
+    platform::LayoutFontSizes fontSizes(this);
     ui_->setupUi(this);
-    platform::ApplyFontPixelSizes(this);
+    fontSizes.Apply();
     // A tool window with a narrow title bar and the close box alone.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
