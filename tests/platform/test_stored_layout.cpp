@@ -116,10 +116,14 @@ TEST(LayoutFontSizes, HoldsNothingOutsideItsWindowNorOnceApplied) {
     }
     EXPECT_EQ(built.spin->font().pixelSize(), 12);
 
+    // Beside it, in another window with the same font, a line edit given the same font.
+    QWidget otherWindow;
+    otherWindow.setFont(built.window->font());
+    auto* twin = new QLineEdit(built.edit->text(), &otherWindow);
+    twin->setGeometry(built.edit->geometry());
+    twin->setFont(large);
     built.edit->setFont(large);
-    reference.setText(built.edit->text());
-    reference.resize(built.edit->size());
-    EXPECT_EQ(Drawn(built.edit), Drawn(&reference)) << "a font change after the layout";
+    EXPECT_EQ(Drawn(built.edit), Drawn(twin)) << "a font change after the layout";
 }
 
 }  // namespace
