@@ -13,7 +13,10 @@
 // - the idle cost: the CPU time of all of Chromium's processes over 10 s with the bench open and
 //   untouched, against a bare Qt page (tests/web/bare/, BARE=build-web/bare: a window of the
 //   bench's size with one label changed at each tick of the same timer), with the frames each
-//   draws a second. SwiftShader draws the frames here, on the CPU, so the ratio is the figure.
+//   draws a second. SwiftShader draws the frames here, on the CPU, so the ratio is the figure;
+// - the start-up against the same bare page: from navigation to the first frame that shows the
+//   page's window (its title bar drawn), the two pages loaded in turn, each in a fresh browser
+//   context, and the ratio taken pair by pair.
 import {execFile, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -77,6 +80,44 @@ function cpuSeconds(pid) {
     total += below(p) ? s.cpu : 0;
   }
   return total / ticks;
+}
+
+// Whether the strip across the top of a centred window shows Qt's title bar (its blue over most
+// of the strip's width on one row): the window's first frame has been drawn.
+function showsTitleBar(png) {
+  const img = PNG.sync.read(Buffer.from(png));
+  for (let y = 0; y < img.height; ++y) {
+    let blue = 0;
+    for (let x = 0; x < img.width; ++x) {
+      const i = (y * img.width + x) * 4;
+      blue += img.data[i] === 0x30 && img.data[i + 1] === 0x8c && img.data[i + 2] === 0xc6;
+    }
+    if (blue > img.width * 0.9) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Milliseconds from navigation to the first frame with the page's window, in a fresh context.
+async function firstWindowFrame(browser, url) {
+  // Both windows are centred in a 1024 x 700 page; their title bars lie within this strip.
+  const strip = {x: 400, y: 140, width: 200, height: 80};
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({width: 1024, height: 700, deviceScaleFactor: 1});
+    const started = performance.now();
+    await page.goto(url, {waitUntil: 'domcontentloaded'});
+    while (!showsTitleBar(await page.screenshot({clip: strip}))) {
+      if (performance.now() - started > 60000) {
+        throw new Error(`no window drawn within a minute at ${url}`);
+      }
+    }
+    return performance.now() - started;
+  } finally {
+    await context.close();
+  }
 }
 
 // One page's idle cost: its own browser, the page running and left alone for 10 s.
@@ -189,6 +230,26 @@ async function main() {
     const bareServer = await serve(bare, {port: 0});
     try {
       const bareUrl = `http://127.0.0.1:${bareServer.address().port}/`;
+      const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+                                              headless: true, args});
+      try {
+        const pairs = [];
+        for (let run = 0; run < 9; ++run) {
+          const bench = await firstWindowFrame(browser, url);
+          const plain = await firstWindowFrame(browser, bareUrl);
+          pairs.push({bench, plain, ratio: bench / plain});
+        }
+        const pairsShown = pairs.slice(1);  // the first pair warms the browser's caches of code
+        console.log(`start-up to the window's first frame: the bench ` +
+                    `${median(pairsShown.map((p) => p.bench)).toFixed(0)} ms, a bare Qt page ` +
+                    `${median(pairsShown.map((p) => p.plain)).toFixed(0)} ms, ratio pair by pair ` +
+                    `${median(pairsShown.map((p) => p.ratio)).toFixed(2)} (from ` +
+                    `${Math.min(...pairsShown.map((p) => p.ratio)).toFixed(2)} to ` +
+                    `${Math.max(...pairsShown.map((p) => p.ratio)).toFixed(2)}), median of ` +
+                    `${pairsShown.length} pairs after one warm-up pair`);
+      } finally {
+        await browser.close();
+      }
       for (const viewport of [{width: 1024, height: 700, deviceScaleFactor: 1},
                               {width: 1920, height: 1080, deviceScaleFactor: 1},
                               {width: 1024, height: 700, deviceScaleFactor: 2}]) {
