@@ -36,8 +36,10 @@
     setState('failed');
   }
 
+  // One formatter for all: making one for each call costs more than the loading bar may take.
+  const megabyteFormat = new Intl.NumberFormat('ru-RU', {minimumFractionDigits: 1, maximumFractionDigits: 1});
   function megabytes(bytes) {
-    return (bytes / 1048576).toLocaleString('ru-RU', {minimumFractionDigits: 1, maximumFractionDigits: 1});
+    return megabyteFormat.format(bytes / 1048576);
   }
 
   function hasWebAssembly() {
@@ -63,9 +65,12 @@
     }
   }
 
-  // The program's code, counted as it arrives. The browser hands over the unpacked bytes; the
-  // bar shows them as the share of what comes down the wire (the packed size the server
-  // announces, or the site's own figure for that packing).
+  // The program's code, counted as it arrives for the loading bar and compiled as it arrives
+  // (where the browser compiles streams), so that the program is ready soon after its last byte
+  // on a slow line too. Resolves, once every byte is in, to {compiled}: the promise of the
+  // compiled module, which fails as the browser's compiler does. The browser hands over the
+  // unpacked bytes; the bar shows them as the share of what comes down the wire (the packed
+  // size the server announces, or the site's own figure for that packing).
   async function download(name) {
     const control = new AbortController();
     let timer = setTimeout(() => control.abort(), STALL_MS);
@@ -73,6 +78,7 @@
       clearTimeout(timer);
       timer = setTimeout(() => control.abort(), STALL_MS);
     };
+    let compiler = null;  // the stream that the compiler reads, fed from the download
     try {
       let response;
       try {
@@ -89,10 +95,19 @@
       const wire = encoding ? (length || site.packed[encoding] || unpacked) : unpacked;
       const reader = response.body && response.body.getReader ? response.body.getReader() : null;
       if (!reader) {
-        return new Uint8Array(await response.arrayBuffer());
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        return {compiled: WebAssembly.compile(bytes)};
       }
+      let compiled = null;
       const chunks = [];
+      if (typeof WebAssembly.compileStreaming === 'function' && typeof ReadableStream === 'function') {
+        const stream = new ReadableStream({start: (c) => { compiler = c; }});
+        compiled = WebAssembly.compileStreaming(
+            new Response(stream, {headers: {'Content-Type': 'application/wasm'}}));
+        compiled.catch(() => {});  // a broken download is reported as such, below
+      }
       let received = 0;
+      let shown = '';
       for (;;) {
         let part;
         try {
@@ -104,12 +119,27 @@
           break;
         }
         rearm();
-        chunks.push(part.value);
+        if (compiled) {
+          try {
+            compiler?.enqueue(part.value);
+          } catch (e) {
+            compiler = null;  // the compiler gave up on the code: `compiled` tells why
+          }
+        } else {
+          chunks.push(part.value);
+        }
         received += part.value.length;
         const share = Math.min(received / unpacked, 1);
-        $('progress').value = share;
-        $('progress-text').textContent = 'Загрузка программы: ' + megabytes(share * wire) + ' из ' +
-            megabytes(wire) + ' МБ';
+        const text = 'Загрузка программы: ' + megabytes(share * wire) + ' из ' + megabytes(wire) + ' МБ';
+        if (text !== shown) {
+          $('progress').value = share;
+          $('progress-text').textContent = shown = text;
+        }
+      }
+      if (compiled) {
+        compiler?.close();
+        compiler = null;
+        return {compiled};
       }
       const bytes = new Uint8Array(received);
       let at = 0;
@@ -117,9 +147,12 @@
         bytes.set(chunk, at);
         at += chunk.length;
       }
-      return bytes;
+      return {compiled: WebAssembly.compile(bytes)};
     } finally {
       clearTimeout(timer);
+      if (compiler) {
+        compiler.error(new Error('download ended'));  // the compiler stops with it
+      }
     }
   }
 
@@ -219,13 +252,14 @@
     started = true;
     $('progress-text').textContent = 'Запуск стенда…';
     try {
+      const compiled = await wasm.compiled;
       const module = await window.createQtAppInstance({
         qtContainerElements: [$('screen')],
         // The program's name, from which the platform takes its title ("vetrel").
         thisProgram: './vetrel',
         instantiateWasm: function (imports, receive) {
-          WebAssembly.instantiate(wasm, imports).then(function (result) {
-            receive(result.instance, result.module);
+          WebAssembly.instantiate(compiled, imports).then(function (instance) {
+            receive(instance, compiled);
           }, function (e) {
             fail('Браузер не смог запустить программу стенда (' + e.message + ').');
           });
