@@ -463,7 +463,8 @@ void Start() {
         QAccessible::setActive(true);
         PlaceWindows();
         ReportMainWindowSize();
-        PublishAccess();
+        // The controls reach the page after the windows' first paint (UpdateRequest, below), not
+        // before it: the picture comes first.
     });
 }
 

@@ -551,6 +551,20 @@
     show(stored === null ? window.matchMedia(BESIDE).matches : stored === '1');
   }
 
+  // After the browser has shown its next frame (the bench's first picture comes first), or in
+  // at most 200 ms where no frame comes (a page in a hidden tab draws none).
+  function afterNextFrame(f) {
+    let done = false;
+    const once = () => {
+      if (!done) {
+        done = true;
+        f();
+      }
+    };
+    window.requestAnimationFrame(() => setTimeout(once, 0));
+    setTimeout(once, 200);
+  }
+
   function start(module) {
     program = module;
     try {
@@ -579,5 +593,6 @@
   }
 
   place();
-  window.addEventListener('vetrel-running', (event) => start(event.detail.module), {once: true});
+  window.addEventListener('vetrel-running', (event) => afterNextFrame(() => start(event.detail.module)),
+                          {once: true});
 })();

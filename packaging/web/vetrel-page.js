@@ -46,10 +46,16 @@
     return typeof WebAssembly === 'object' && typeof WebAssembly.instantiate === 'function';
   }
 
+  // Whether a WebGL context can be made: the smallest one, given back at once, so that the check
+  // holds no drawing buffer beside the one the program then makes.
   function hasWebGL() {
     try {
       const canvas = document.createElement('canvas');
-      return !!(canvas.getContext('webgl2') || canvas.getContext('webgl'));
+      canvas.width = canvas.height = 1;
+      const options = {alpha: false, antialias: false, depth: false, stencil: false};
+      const gl = canvas.getContext('webgl2', options) || canvas.getContext('webgl', options);
+      gl?.getExtension('WEBGL_lose_context')?.loseContext();
+      return !!gl;
     } catch (e) {
       return false;
     }
