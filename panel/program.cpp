@@ -3,17 +3,14 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 #include "panel/accessibility_state.h"
 #include "panel/main_form.h"
+#include "pictures/window_icon.h"
 #include "platform/translations.h"
 #include "reference/about1.h"
 #include "reference/metodichka.h"
-
-// Outside any namespace, named or not, as Qt's resource initialisation must be called.
-static void InitIconResource() {
-    Q_INIT_RESOURCE(icons);
-}
 
 namespace vetrel::panel {
 
@@ -21,9 +18,8 @@ int RunProgram() {
     // Qt's standard texts (the text controls' context menus) in the user's language.
     platform::InstallQtTranslations();
     // The program's icon for its windows and the task bar (the same picture as the installed
-    // icon theme's).
-    InitIconResource();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vetrel_64.png")));
+    // icon theme's), from its compiled-in pixels.
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(pictures::WindowIcon())));
     // Before any window exists, so that every control gets the program's own interfaces.
     InstallAccessibility();
     auto* mainWindow = new TForm1;

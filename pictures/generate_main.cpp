@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vetrel-pictures OUTPUT_DIR: draws the block diagram (diagram.bmp) and the seventeen button
 // pictures into OUTPUT_DIR, and the program's icon at every size into OUTPUT_DIR/icons
-// (vetrel_16.png ... and the scalable vetrel.svg). The output depends only on the font files and
+// (vetrel_16.png ... and the scalable vetrel.svg, and the 64-pixel icon's bare pixels,
+// vetrel_64.rgba, that the program's windows show). The output depends only on the font files and
 // the PNG library, so a rerun reproduces the committed pictures byte for byte.
 #include <QBuffer>
 #include <QDir>
@@ -15,6 +16,7 @@
 
 #include "pictures/artwork.h"
 #include "pictures/bmp_file.h"
+#include "pictures/window_icon.h"
 
 namespace {
 
@@ -36,6 +38,21 @@ QByteArray EncodePng(const QImage& image) {
     QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) {
         throw std::runtime_error("cannot encode a PNG: " + writer.errorString().toStdString());
+    }
+    return bytes;
+}
+
+// The window icon's file (window_icon.h): the rows of RGBA8888 pixels, top first, unpadded.
+QByteArray EncodeWindowIconPixels(const QImage& icon) {
+    using vetrel::pictures::kWindowIconSize;
+    if (icon.size() != QSize(kWindowIconSize, kWindowIconSize)) {
+        throw std::runtime_error("the window icon is not drawn at its size");
+    }
+    const QImage rgba = icon.convertToFormat(QImage::Format_RGBA8888);
+    QByteArray bytes;
+    bytes.reserve(vetrel::pictures::kWindowIconPixelsBytes);
+    for (int y = 0; y < kWindowIconSize; ++y) {
+        bytes.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), kWindowIconSize * 4);
     }
     return bytes;
 }
@@ -86,6 +103,11 @@ int main(int argc, char** argv) {
                            EncodePng(vetrel::pictures::DrawIcon(size)))) {
                 return 1;
             }
+        }
+        if (!WriteFile(iconsDir, QString::fromLatin1(vetrel::pictures::kWindowIconPixelsFileName),
+                       EncodeWindowIconPixels(
+                           vetrel::pictures::DrawIcon(vetrel::pictures::kWindowIconSize)))) {
+            return 1;
         }
         if (!WriteFile(iconsDir, QString::fromLatin1(vetrel::pictures::kIconSvgFileName),
                        vetrel::pictures::DrawIconSvg())) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vetrel-pictures redraws exactly the committed pictures: run into a fresh directory, it writes
-// the same eighteen bitmaps and the same icons (seven sizes and the scalable one), byte for byte.
+// the same eighteen bitmaps and the same icons (seven sizes, the scalable one and the window
+// icon's bare pixels), byte for byte.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -51,8 +52,9 @@ TEST(Generator, RedrawsTheCommittedPicturesAndIconsByteForByte) {
 
     const QStringList icons =
         QDir(pictures.filePath(QStringLiteral("icons")))
-            .entryList({QStringLiteral("*.png"), QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
-    EXPECT_EQ(icons.size(), 8);
+            .entryList({QStringLiteral("*.png"), QStringLiteral("*.svg"), QStringLiteral("*.rgba")},
+                       QDir::Files, QDir::Name);
+    EXPECT_EQ(icons.size(), 9);
     ExpectSameFiles(QDir(QDir(out.path()).filePath(QStringLiteral("icons"))),
                     QStringLiteral("icons"), icons);
 }
