@@ -15,6 +15,7 @@
 #include "panel/switch_table.h"
 #include "panel/switches.h"
 #include "pictures/diagram.h"
+#include "platform/bitmap_loader.h"
 #include "platform/controls.h"
 #include "platform/error_report.h"
 #include "platform/fonts.h"
@@ -74,7 +75,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     SetRange(ui_->TrackBar1, model::kTimeBaseControl);
     SetRange(ui_->TrackBar2, model::kSensitivityControl);
     fontSizes.Apply();
-    ui_->Image1->setPicture(pictures::LoadDiagram());
+    ui_->Image1->setPicture(platform::DecodeWindowsBitmap(pictures::DiagramFile()));
 
     // A fixed single border: a title bar with the system menu and minimise, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -204,20 +204,50 @@ void CheckPixelData(const QByteArray& bytes, const BitmapHeader& header, qsizety
 
 // The header checks that the reader leaves out, so that what it decodes is exactly the picture
 // the header describes: nothing is taken from past the end of the data, nothing huge allocated.
-void CheckHeaders(const QByteArray& bytes, int& width, int& height) {
+// Returns the header and where the pixels begin.
+BitmapHeader CheckHeaders(const QByteArray& bytes, qsizetype& dataStart) {
     const BitmapHeader header = ReadHeader(bytes);
     CheckGeometry(header);
-    CheckPixelData(bytes, header, PixelDataStart(bytes, header));
-    width = int(header.width);
-    height = int(header.height());
+    dataStart = PixelDataStart(bytes, header);
+    CheckPixelData(bytes, header, dataStart);
+    return header;
+}
+
+// Uncompressed rows of 3-byte pixels (blue, green, red) under a plain info header, the kind
+// every picture of the program is: decoded here straight from the bytes, to the pixels the
+// reader gives them (opaque, the masks of the plain header), without its per-pixel mask
+// arithmetic or a copy of the bytes. The checks have put every row inside `bytes`.
+QImage DecodeTrueColour(const QByteArray& bytes, const BitmapHeader& header, qsizetype dataStart) {
+    const int width = int(header.width);
+    const int height = int(header.height());
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) {
+        NotValid();
+    }
+    const qsizetype stride = (qsizetype(width) * 3 + 3) / 4 * 4;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData()) + dataStart;
+    for (int row = 0; row < height; ++row) {
+        const unsigned char* from = data + qsizetype(row) * stride;
+        auto* to = reinterpret_cast<std::uint32_t*>(
+            image.scanLine(header.topDown() ? row : height - 1 - row));
+        for (int x = 0; x < width; ++x, from += 3) {
+            to[x] = 0xFF000000u | std::uint32_t(from[2]) << 16 | std::uint32_t(from[1]) << 8 |
+                    std::uint32_t(from[0]);
+        }
+    }
+    return image;
 }
 
 }  // namespace
 
 QImage DecodeWindowsBitmap(const QByteArray& bytes) {
-    int width = 0;
-    int height = 0;
-    CheckHeaders(bytes, width, height);
+    qsizetype dataStart = 0;
+    const BitmapHeader header = CheckHeaders(bytes, dataStart);
+    if (header.headerSize == kInfoHeader && header.bits == 24 && header.compression == kRgb) {
+        return DecodeTrueColour(bytes, header, dataStart);
+    }
+    const int width = int(header.width);
+    const int height = int(header.height());
 
     QBuffer buffer;
     buffer.setData(bytes);

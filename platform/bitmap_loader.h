@@ -29,7 +29,9 @@ QByteArray ReadPictureFile(const QString& name);
 // header; 1, 4, 8, 16, 24 or 32 bits per pixel; uncompressed, RLE4, RLE8 or bit fields) into a
 // Format_RGB32 image. Throws PlatformError "Bitmap image is not valid" for anything that is no
 // complete, sane Windows bitmap: a wrong signature or header, a side of 0 or above
-// kMaxBitmapSide, pixel data shorter than the header promises.
+// kMaxBitmapSide, pixel data shorter than the header promises. Uncompressed 24-bit pictures
+// under a plain info header (the kind the program's pictures are) are decoded here straight from
+// `bytes`; the others by Qt's reader, after the same checks.
 QImage DecodeWindowsBitmap(const QByteArray& bytes);
 
 }  // namespace vetrel::platform

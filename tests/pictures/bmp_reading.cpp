@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#include "pictures/diagram.h"
+#include "platform/bitmap_loader.h"
+#include "platform/errors.h"
+
 namespace vetrel::pictures::testing_support {
 
 namespace {
@@ -21,6 +25,14 @@ std::uint16_t U16(const QByteArray& b, int at) {
 }
 
 }  // namespace
+
+QImage CompiledDiagram() {
+    try {
+        return vetrel::platform::DecodeWindowsBitmap(DiagramFile());
+    } catch (const vetrel::platform::PlatformError&) {
+        return QImage();
+    }
+}
 
 QString PicturesDir() {
     return QStringLiteral(VETREL_PICTURES_DIR);

@@ -23,6 +23,10 @@ QByteArray ReadCommittedFile(const QString& name);
 // file size that matches the header exactly. Anything else fails with the reason.
 ::testing::AssertionResult ParseBmp24(const QByteArray& bytes, QImage& image);
 
+// The diagram as the program shows it: the compiled-in file decoded by the program's bitmap
+// decoder. A null image where the resource is missing or does not decode.
+QImage CompiledDiagram();
+
 // Writes `image` as NAME.png into the working directory, so that a failing picture can be seen.
 void SaveForInspection(const QImage& image, const QString& name);
 

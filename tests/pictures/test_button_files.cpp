@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "pictures/diagram.h"
 #include "platform/bitmap.h"
 #include "platform/errors.h"
 #include "tests/pictures/bmp_reading.h"
@@ -122,7 +121,7 @@ TEST_P(ButtonFileTest, ShowsTheLabelOfTheBoxUnderItsButton) {
     const ButtonCase& button = GetParam();
     const QImage picture = LoadCommitted(button.file);
     ASSERT_EQ(picture.size(), QSize(kW, kH));
-    const QImage diagram = vetrel::pictures::LoadDiagram();
+    const QImage diagram = CompiledDiagram();
     ASSERT_FALSE(diagram.isNull());
 
     const QRgb frame = picture.pixel(0, 0);

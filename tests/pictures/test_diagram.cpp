@@ -3,6 +3,7 @@
 // labels, every line, bus, arrowhead and junction dot of the element table, and the empty areas
 // where the window's controls lie over it.
 #include <QImage>
+#include <QResource>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ constexpr int kBoxH = 21;
 
 class DiagramTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { diagram_ = new QImage(vetrel::pictures::LoadDiagram()); }
+    static void SetUpTestSuite() { diagram_ = new QImage(CompiledDiagram()); }
     static void TearDownTestSuite() {
         delete diagram_;
         diagram_ = nullptr;
@@ -58,6 +59,18 @@ TEST_F(DiagramTest, IsTheCommittedPictureAt463By218With24BitsPerPixel) {
             ASSERT_EQ(At(x, y), committed.pixel(x, y)) << "at " << x << ", " << y;
         }
     }
+}
+
+// Stored uncompressed and handed over where the resource holds it: nothing inflated or copied
+// at start-up.
+TEST_F(DiagramTest, IsCompiledInUncompressedAndReadInPlace) {
+    const QByteArray file = vetrel::pictures::DiagramFile();
+    EXPECT_EQ(file, ReadCommittedFile(QStringLiteral("diagram.bmp")));
+    const QResource resource(QStringLiteral(":/pictures/diagram.bmp"));
+    ASSERT_TRUE(resource.isValid());
+    EXPECT_EQ(resource.compressionAlgorithm(), QResource::NoCompression);
+    EXPECT_EQ(static_cast<const void*>(file.constData()),
+              static_cast<const void*>(resource.data()));
 }
 
 TEST_F(DiagramTest, UsesExactlyWhiteBlackAndOrange) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -226,6 +227,63 @@ TEST_F(BitmapLoading, ReadsWindowsBitmapsToTheirPixels) {
         TBitmap bitmap;
         ASSERT_EQ(LoadError(bitmap, "picture.bmp"), "");
         ExpectPixels(bitmap, c.w, c.h, c.colour);
+    }
+}
+
+// What Qt's reader makes of the same bytes, as the loader hands pictures over.
+QImage ReadersPixels(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+// Uncompressed true-colour pictures, the kind all the program's pictures are, are decoded by the
+// loader itself: to the reader's very pixels, whatever the rows' padding and order, and wherever
+// the file header puts the pixels.
+TEST(BitmapDecoding, TrueColourPicturesDecodeToTheReadersPixels) {
+    const ColourAt busy = [](int x, int y) {
+        return RGBColor((x * 37 + y * 11) & 255, (x * 5 + y * 91) & 255, (x ^ y) & 255);
+    };
+    // Rows of 5 pixels, 16 bytes each, with the pixels `gap` bytes after a colour table of
+    // `colours` entries (a true-colour file may carry one, unused) and `after` bytes past them.
+    const auto placed = [&](std::int64_t dataOffset, int gap, int colours, int after) {
+        const QByteArray rows = TrueColourBmp(5, 3, busy).mid(54);
+        return Bmp({.width = 5,
+                    .height = 3,
+                    .colorsUsed = std::uint32_t(colours),
+                    .dataOffset = dataOffset},
+                   QByteArray(colours * 4, '\x7f'), QByteArray(gap, '\x55') + rows) +
+               QByteArray(after, '\x33');
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"OnePixel", TrueColourBmp(1, 1, busy)},
+        {"Padding3", TrueColourBmp(1, 4, busy)},
+        {"Padding2", TrueColourBmp(2, 3, busy)},
+        {"Padding1", TrueColourBmp(3, 2, busy)},
+        {"NoPadding", TrueColourBmp(4, 2, busy)},
+        {"TheDiagramsSize", TrueColourBmp(463, 218, busy)},
+        {"TopDown", TrueColourBmp(7, 5, busy, true)},
+        {"PixelsAfterAGap", placed(54 + 12, 12, 0, 0)},
+        {"OffsetIntoTheHeaders", placed(20, 0, 0, 0)},
+        {"NoOffset", placed(0, 0, 0, 0)},
+        {"UnusedColourTable", placed(-1, 0, 2, 0)},
+        {"BytesAfterThePixels", placed(-1, 0, 0, 9)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage expected = ReadersPixels(c.bytes);
+        ASSERT_FALSE(expected.isNull());
+        const QImage decoded = DecodeWindowsBitmap(c.bytes);
+        EXPECT_EQ(decoded.format(), QImage::Format_RGB32);
+        EXPECT_TRUE(decoded == expected);
     }
 }
 
