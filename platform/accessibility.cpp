@@ -154,9 +154,7 @@ public:
     }
 
     QString imageDescription() const override { return text(QAccessible::Description); }
-    QSize imageSize() const override {
-        return image()->hasPicture() ? image()->picture().image().size() : QSize();
-    }
+    QSize imageSize() const override { return image()->pictureSize(); }
     QPoint imagePosition() const override { return rect().topLeft(); }  // screen coordinates
 
 private:

@@ -22,6 +22,8 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
 }
 
 TCanvas& TImage::canvas() {
+    // Drawing changes the picture itself.
+    restorePicture();
     if (!hasPicture_) {
         picture_ = TBitmap(width(), height(), clWhite);
         hasPicture_ = true;
@@ -30,14 +32,22 @@ TCanvas& TImage::canvas() {
     return picture_.canvas();
 }
 
-void TImage::setPicture(const QImage& image) {
-    picture_.assign(image);
-    hasPicture_ = true;
-    pictureChanged();
+const TBitmap& TImage::picture() const {
+    restorePicture();
+    return picture_;
+}
+
+QSize TImage::pictureSize() const {
+    if (!hasPicture_) {
+        return QSize();
+    }
+    return heldAsCutOut_ ? shown_.size() : picture_.image().size();
 }
 
 void TImage::setTransparent(bool on) {
     if (transparent_ != on) {
+        // The cut-out is only the picture of a transparent control.
+        restorePicture();
         transparent_ = on;
         pictureChanged();
     }
@@ -72,8 +82,8 @@ constexpr qsizetype kDirectColours = 17;  // the transparent entry and 16 colour
 
 // `picture` with its pixels of colour `key` cut out, in 8 bits a pixel: index 0 is transparent
 // (alpha 0), the others the picture's colours as they are. A null image where the picture has
-// more than 255 other colours. A quarter of the memory of a 32-bit copy (the diagram's 465 x 225
-// pixels: 105 kB, not 419 kB), and painted to the same pixels: each colour is fully opaque or
+// more than 255 other colours. A quarter of the memory of a 32-bit copy (the diagram's 463 x 218
+// pixels: 101 kB, not 404 kB), and painted to the same pixels: each colour is fully opaque or
 // fully transparent either way.
 
 QImage IndexedCutOut(const QImage& picture, std::uint32_t key) {
@@ -145,7 +155,57 @@ QImage CutOut(const QImage& picture, std::uint32_t key) {
 
 }  // namespace
 
+void TImage::setPicture(const QImage& image) {
+    heldAsCutOut_ = false;
+    if (transparent_ && !image.isNull()) {
+        const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+        const std::uint32_t key = TransparentColour(pixels);
+        QImage cut = IndexedCutOut(pixels, key);
+        if (!cut.isNull()) {
+            picture_ = TBitmap();
+            shown_ = std::move(cut);
+            cutKey_ = key;
+            heldAsCutOut_ = true;
+        }
+    }
+    if (!heldAsCutOut_) {
+        picture_.assign(image);
+    }
+    hasPicture_ = true;
+    pictureChanged();
+    // A cut-out just made is the shown picture already.
+    shownStale_ = !heldAsCutOut_;
+}
+
+void TImage::restorePicture() const {
+    if (!heldAsCutOut_) {
+        return;
+    }
+    const int w = shown_.width();
+    const int h = shown_.height();
+    QImage pixels(w, h, QImage::Format_RGB32);
+    QList<QRgb> colours = shown_.colorTable();
+    colours[0] = cutKey_;
+    const QRgb* table = colours.constData();
+    for (int y = 0; y < h; ++y) {
+        const uchar* from = shown_.constScanLine(y);
+        auto* to = reinterpret_cast<std::uint32_t*>(pixels.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            to[x] = table[from[x]];
+        }
+    }
+    // Assigned, not replaced: a canvas handed out stays with picture_.
+    TBitmap restored;
+    restored.assign(pixels);
+    picture_ = restored;
+    heldAsCutOut_ = false;
+    // shown_ is still the picture's cut-out, so it is not stale.
+}
+
 const QImage& TImage::shownPicture() {
+    if (heldAsCutOut_) {
+        return shown_;
+    }
     const QImage& source = picture_.image();
     if (!transparent_) {
         return source;
@@ -166,11 +226,13 @@ const QImage& TImage::enlargedPicture(double scale, QPoint origin) {
         return enlarged_;
     }
     // Made from the picture itself, the transparent colour cut out here: the picture as painted
-    // at scale 1 is not needed beside it.
-    const QImage& source = picture_.image();
+    // at scale 1 is not needed beside it. A picture held as its cut-out is read from that.
+    const QImage& source = heldAsCutOut_ ? shown_ : picture_.image();
     const int w = source.width();
     const int h = source.height();
-    const std::uint32_t key = TransparentColour(source);
+    const std::uint32_t key = heldAsCutOut_ ? 0u : TransparentColour(source);
+    const QList<QRgb> colours = heldAsCutOut_ ? shown_.colorTable() : QList<QRgb>();
+    const QRgb* table = colours.constData();
     // Device offsets of every block edge from the picture's first device column and row.
     std::vector<int> columns(std::size_t(w) + 1);
     std::vector<int> rows(std::size_t(h) + 1);
@@ -180,19 +242,31 @@ const QImage& TImage::enlargedPicture(double scale, QPoint origin) {
     for (int y = 0; y <= h; ++y) {
         rows[std::size_t(y)] = deviceEdge(origin.y() + y, scale) - deviceEdge(origin.y(), scale);
     }
-    enlarged_ =
-        QImage(columns.back(), rows.back(), transparent_ ? QImage::Format_ARGB32 : source.format());
+    enlarged_ = QImage(columns.back(), rows.back(),
+                       transparent_ ? QImage::Format_ARGB32 : picture_.image().format());
+    std::vector<std::uint32_t> line(static_cast<std::size_t>(w));
     for (int y = 0; y < h; ++y) {
         const int first = rows[std::size_t(y)];
         const int end = rows[std::size_t(y) + 1];
         if (first == end) {
             continue;
         }
-        const auto* from = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y));
+        // The row's colours as painted, transparent ones 0.
+        if (heldAsCutOut_) {
+            const uchar* from = source.constScanLine(y);
+            for (int x = 0; x < w; ++x) {
+                line[std::size_t(x)] = table[from[x]];
+            }
+        } else {
+            const auto* from = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                line[std::size_t(x)] = transparent_ && from[x] == key ? 0u : from[x];
+            }
+        }
         auto* to = reinterpret_cast<std::uint32_t*>(enlarged_.scanLine(first));
         for (int x = 0; x < w; ++x) {
-            const std::uint32_t colour = transparent_ && from[x] == key ? 0u : from[x];
-            std::fill(to + columns[std::size_t(x)], to + columns[std::size_t(x) + 1], colour);
+            std::fill(to + columns[std::size_t(x)], to + columns[std::size_t(x) + 1],
+                      line[std::size_t(x)]);
         }
         for (int row = first + 1; row < end; ++row) {
             std::memcpy(enlarged_.scanLine(row), to, std::size_t(enlarged_.bytesPerLine()));
@@ -206,7 +280,7 @@ const QImage& TImage::enlargedPicture(double scale, QPoint origin) {
 
 void TImage::paintEvent(QPaintEvent*) {
     updatePending_ = false;
-    if (!hasPicture_ || picture_.isEmpty()) {
+    if (pictureSize().isEmpty()) {
         return;
     }
     QPainter painter(this);

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstdint>
+
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 
@@ -32,6 +34,12 @@ int deviceEdge(int u, double s);
 //
 // Drawing on the canvas only marks the control for repainting (one update() per burst of
 // drawing); the cut-out picture for `transparent` is rebuilt at the next paint, not per drawing.
+//
+// A picture given to a transparent control by setPicture is held only as its cut-out, in 8 bits
+// a pixel where it has at most 255 other colours (the diagram: 101 kB in all, where a 32-bit
+// picture beside it took 404 kB more): the cut-out, with the transparent colour kept beside it,
+// is the whole picture. The 32-bit picture is made again from it, pixel for pixel as it was given,
+// the first time it is asked for: by picture(), canvas() or the control made opaque.
 class TImage : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool transparent READ transparent WRITE setTransparent)
@@ -41,7 +49,9 @@ public:
 
     TCanvas& canvas();
     bool hasPicture() const { return hasPicture_; }
-    const TBitmap& picture() const { return picture_; }
+    const TBitmap& picture() const;
+    // The picture's size, without making its 32-bit picture; empty without a picture.
+    QSize pictureSize() const;
     // Replaces the picture by `image` at the image's own size (the control's size is unchanged).
     void setPicture(const QImage& image);
 
@@ -59,8 +69,10 @@ protected:
 
 private:
     void pictureChanged();
+    // Makes picture_ again from the cut-out it is held as (heldAsCutOut_).
+    void restorePicture() const;
 
-    TBitmap picture_;
+    mutable TBitmap picture_;  // empty while heldAsCutOut_
     bool hasPicture_ = false;
     bool transparent_ = false;
     bool pressed_ = false;
@@ -75,6 +87,9 @@ private:
     // where it has at most 255 other colours, else 32.
     QImage shown_;
     bool shownStale_ = true;
+    // The picture is held as shown_ alone, an 8-bit cut-out of transparent colour cutKey_.
+    mutable bool heldAsCutOut_ = false;
+    std::uint32_t cutKey_ = 0;
     QImage enlarged_;  // device pixels; the scale and the origin decide where block edges fall
     bool enlargedStale_ = true;
     double enlargedScale_ = 0;

@@ -125,12 +125,20 @@ TEST(PictureControl, TransparentLeavesOutTheColourOfTheBottomLeftPixel) {
 // Pictures of many colours, each but the transparent one shown as it is: 200 colours, each
 // several times (fewer than an 8-bit cut-out holds, most looked up past the first few), and 300
 // colours (more than it holds). The transparent colour lies at the bottom left, along the last
-// row and at every seventh pixel of the others.
+// row and at every seventh pixel of the others. The picture is given before the control is made
+// transparent, or after (then it is held as its cut-out alone where that holds it), and is given
+// back whole either way.
 TEST(PictureControl, TransparentKeepsEveryColourOfAPictureOfManyColours) {
     constexpr int kWidth = 40;
     constexpr int kHeight = 16;
-    for (const int kinds : {200, 300}) {
+    struct Way {
+        int kinds;
+        bool transparentFirst;
+    };
+    for (const Way way : {Way{200, false}, Way{200, true}, Way{300, false}, Way{300, true}}) {
+        const int kinds = way.kinds;
         SCOPED_TRACE(kinds);
+        SCOPED_TRACE(way.transparentFirst ? "made transparent first" : "picture first");
         QWidget parent;
         parent.resize(kWidth, kHeight);
         parent.setAutoFillBackground(true);
@@ -150,8 +158,14 @@ TEST(PictureControl, TransparentKeepsEveryColourOfAPictureOfManyColours) {
                     y == kHeight - 1 || n % 7 == 3 ? transparent : qRgb(c % 256, c % 256, c / 256));
             }
         }
-        image->setPicture(picture);
-        image->setTransparent(true);
+        if (way.transparentFirst) {
+            image->setTransparent(true);
+            image->setPicture(picture);
+        } else {
+            image->setPicture(picture);
+            image->setTransparent(true);
+        }
+        EXPECT_EQ(image->pictureSize(), picture.size());
         parent.show();
         const QImage shown = parent.grab().toImage().convertToFormat(QImage::Format_RGB32);
         int cutOut = 0;
@@ -165,15 +179,67 @@ TEST(PictureControl, TransparentKeepsEveryColourOfAPictureOfManyColours) {
         }
         // The last row and every seventh of the 600 pixels above it, from the fourth.
         EXPECT_EQ(cutOut, kWidth + 86);
+        EXPECT_EQ(image->picture().image(), picture);
     }
 }
 
+// Given to a control already transparent, as the window's diagram is, a picture is painted cut
+// out at once, and is still the whole picture when read, drawn on or made opaque afterwards.
+TEST(PictureControl, APictureGivenToATransparentControlIsShownCutOutAndKeptWhole) {
+    const QImage given =
+        test::BitmapFromArt({"wwoooowk", "wkoowwok", "wwwwwwko"}, kColours).image();
+    const Art cutOut = {"------------", "----oooo-k--", "---koo--ok--", "--------ko--",
+                        "------------"};
+    const Art opaque = {"------------", "--wwoooowk--", "--wkoowwok--", "--wwwwwwko--",
+                        "------------"};
+    struct Case {
+        const char* name;
+        std::function<void(TImage&)> then;
+        Art shown;
+        bool pictureAsGiven;
+    };
+    const Case cases[] = {
+        {"AsGiven", [](TImage&) {}, cutOut, true},
+        {"ItsPictureRead", [](TImage& i) { EXPECT_EQ(i.picture().width(), 8); }, cutOut, true},
+        {"MadeOpaque", [](TImage& i) { i.setTransparent(false); }, opaque, true},
+        // Now the bottom-left pixel is orange, the colour cut out.
+        {"DrawnOn",
+         [](TImage& i) {
+             TCanvas& canvas = i.canvas();
+             canvas.setBrushColor(kOrange);
+             canvas.FillRect(0, 2, 1, 3);
+         },
+         {"------------", "--ww----wk--", "--wk--ww-k--", "---wwwwwk---", "------------"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel panel;
+        panel.image->setTransparent(true);
+        panel.image->setPicture(given);
+        EXPECT_TRUE(panel.image->hasPicture());
+        EXPECT_EQ(panel.image->pictureSize(), QSize(8, 3));
+        c.then(*panel.image);
+        ExpectArt(panel.grab(), c.shown, kColours, "image_given_transparent");
+        if (c.pictureAsGiven) {
+            EXPECT_EQ(panel.image->picture().image(), given);
+            ExpectArt(panel.grab(), c.shown, kColours, "image_given_transparent_read");
+        }
+    }
+}
+
+// Transparent: made so after the picture is given, or before (the picture held as its cut-out).
 TEST(PictureControl, OnADoubledScreenEveryPixelBecomesAnUnblendedTwoByTwoBlock) {
-    for (const bool transparent : {false, true}) {
-        SCOPED_TRACE(transparent ? "transparent" : "opaque");
+    enum class Way { Opaque, MadeTransparent, GivenToATransparentControl };
+    for (const Way way : {Way::Opaque, Way::MadeTransparent, Way::GivenToATransparentControl}) {
+        const bool transparent = way != Way::Opaque;
+        SCOPED_TRACE(int(way));
         TImage image;
         image.resize(4, 3);
         const TBitmap picture = test::BitmapFromArt({"wkow", "kokw", "owkw"}, kColours);
+        if (way == Way::GivenToATransparentControl) {
+            image.setTransparent(true);
+        }
         image.setPicture(picture.image());
         image.setTransparent(transparent);
 
