@@ -75,7 +75,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     SetRange(ui_->TrackBar1, model::kTimeBaseControl);
     SetRange(ui_->TrackBar2, model::kSensitivityControl);
     fontSizes.Apply();
-    ui_->Image1->setPicture(platform::DecodeWindowsBitmap(pictures::DiagramFile()));
+    ui_->Image1->setPicture(platform::DecodeCompiledBitmap(pictures::DiagramFile()));
 
     // A fixed single border: a title bar with the system menu and minimise, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -12,6 +12,7 @@
 
 #include "platform/errors.h"
 #include "platform/picture_file.h"
+#include "platform/system.h"
 
 namespace vetrel::platform {
 
@@ -266,6 +267,12 @@ QImage DecodeWindowsBitmap(const QByteArray& bytes) {
     if (pixels.isNull()) {
         NotValid();
     }
+    return pixels;
+}
+
+QImage DecodeCompiledBitmap(const QByteArray& bytes) {
+    QImage pixels = DecodeWindowsBitmap(bytes);
+    ReleaseProgramFilePages(bytes.constData(), bytes.size());
     return pixels;
 }
 

@@ -34,4 +34,9 @@ QByteArray ReadPictureFile(const QString& name);
 // `bytes`; the others by Qt's reader, after the same checks.
 QImage DecodeWindowsBitmap(const QByteArray& bytes);
 
+// DecodeWindowsBitmap for a picture compiled into the program uncompressed, read once: its
+// bytes' memory pages are given back to the system after decoding (ReleaseProgramFilePages),
+// so that a picture shown from its decoded pixels is not resident twice. The bytes stay valid.
+QImage DecodeCompiledBitmap(const QByteArray& bytes);
+
 }  // namespace vetrel::platform

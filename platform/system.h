@@ -3,6 +3,7 @@
 
 #include <QMargins>
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -26,6 +27,15 @@ QString ProgramPathForTitle();
 // Whether a layout's font shown in a replacement is hinted vertically only: on Windows, whose
 // full hinting would change the replacement's glyph widths; elsewhere fontconfig decides.
 bool HintReplacedFontsVertically();
+
+// -- resident_pages_linux.cpp (Linux) or resident_pages_kept.cpp (elsewhere), (platform_gui)
+
+// Gives back to the system the memory pages wholly inside `data` .. `data + size`, bytes of the
+// program's own file (its read-only data) that it has read and will not read soon: on Linux they
+// leave the process's resident memory, staying in the system's file cache, and are mapped again
+// from there if read again; elsewhere nothing is done. Nothing is done, and false returned,
+// where the bytes do not lie within one loaded program file.
+bool ReleaseProgramFilePages(const void* data, qsizetype size);
 
 // -- text_fonts_*.cpp (platform_gui)
 

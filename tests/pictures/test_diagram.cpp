@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pictures/diagram.h"
+#include "platform/bitmap_loader.h"
 #include "tests/pictures/bmp_reading.h"
 #include "tests/support/diagram_boxes.h"
 #include "tests/support/table_rows.h"
@@ -71,6 +72,14 @@ TEST_F(DiagramTest, IsCompiledInUncompressedAndReadInPlace) {
     EXPECT_EQ(resource.compressionAlgorithm(), QResource::NoCompression);
     EXPECT_EQ(static_cast<const void*>(file.constData()),
               static_cast<const void*>(resource.data()));
+}
+
+// Decoded as the window does, reading it once: the same picture, and the bytes, whose pages may
+// have been given back, are still the committed file when read again.
+TEST_F(DiagramTest, ReadOnceLeavesTheCompiledInFileIntact) {
+    const QImage decoded = vetrel::platform::DecodeCompiledBitmap(vetrel::pictures::DiagramFile());
+    EXPECT_TRUE(decoded == Diagram());
+    EXPECT_EQ(vetrel::pictures::DiagramFile(), ReadCommittedFile(QStringLiteral("diagram.bmp")));
 }
 
 TEST_F(DiagramTest, UsesExactlyWhiteBlackAndOrange) {

@@ -8,6 +8,8 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,6 +27,7 @@
 #include "platform/bitmap.h"
 #include "platform/bitmap_loader.h"
 #include "platform/errors.h"
+#include "platform/system.h"
 
 namespace vetrel::platform {
 namespace {
@@ -228,6 +231,37 @@ TEST_F(BitmapLoading, ReadsWindowsBitmapsToTheirPixels) {
         ASSERT_EQ(LoadError(bitmap, "picture.bmp"), "");
         ExpectPixels(bitmap, c.w, c.h, c.colour);
     }
+}
+
+// 64 kB of the test program's own read-only data, every byte known.
+constexpr std::array<unsigned char, 65536> Pattern() {
+    std::array<unsigned char, 65536> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<unsigned char>((i * 131 + i / 251) | 1);  // never 0
+    }
+    return bytes;
+}
+constexpr std::array<unsigned char, 65536> kReadOnlyPattern = Pattern();
+
+// Pages of the program's file are given back (on Linux) and read again intact; memory that is
+// not the program's file, which releasing would lose, is left alone everywhere.
+TEST(ProgramFilePages, GivenBackOnlyFromTheProgramsFileAndReadAgainIntact) {
+    const QByteArray ownFile = QByteArray::fromRawData(
+        reinterpret_cast<const char*>(kReadOnlyPattern.data()), qsizetype(kReadOnlyPattern.size()));
+    const QByteArray copy(ownFile.constData(), ownFile.size());  // on the heap
+#ifdef __linux__
+    EXPECT_TRUE(ReleaseProgramFilePages(ownFile.constData(), ownFile.size()));
+#else
+    EXPECT_FALSE(ReleaseProgramFilePages(ownFile.constData(), ownFile.size()));
+#endif
+    const std::array<unsigned char, 65536> expected = Pattern();
+    EXPECT_TRUE(
+        std::equal(ownFile.cbegin(), ownFile.cend(), expected.cbegin(),
+                   [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; }));
+    EXPECT_FALSE(ReleaseProgramFilePages(copy.constData(), copy.size()));
+    EXPECT_EQ(copy, ownFile);
+    EXPECT_FALSE(ReleaseProgramFilePages(nullptr, 4096));
+    EXPECT_FALSE(ReleaseProgramFilePages(ownFile.constData(), 0));
 }
 
 // What Qt's reader makes of the same bytes, as the loader hands pictures over.
