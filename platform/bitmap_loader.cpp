@@ -6,8 +6,10 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/errors.h"
@@ -231,7 +233,17 @@ QImage DecodeTrueColour(const QByteArray& bytes, const BitmapHeader& header, qsi
         const unsigned char* from = data + qsizetype(row) * stride;
         auto* to = reinterpret_cast<std::uint32_t*>(
             image.scanLine(header.topDown() ? row : height - 1 - row));
-        for (int x = 0; x < width; ++x, from += 3) {
+        // Four bytes read for each pixel but the row's last, whose fourth may lie past the data:
+        // on a little-endian machine the three of the pixel are then its blue, green and red.
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; x + 1 < width; ++x, from += 3) {
+                std::uint32_t bytes;
+                std::memcpy(&bytes, from, 4);
+                to[x] = 0xFF000000u | bytes;
+            }
+        }
+        for (; x < width; ++x, from += 3) {
             to[x] = 0xFF000000u | std::uint32_t(from[2]) << 16 | std::uint32_t(from[1]) << 8 |
                     std::uint32_t(from[0]);
         }

@@ -92,14 +92,20 @@ QImage IndexedCutOut(const QImage& picture, std::uint32_t key) {
     QImage cut(w, h, QImage::Format_Indexed8);
     QList<QRgb> colours{0u};
     QHash<std::uint32_t, uchar> indices;
-    // Most pixels continue a run of their left neighbour's colour.
+    // The picture is read in runs of one colour (a drawing's rows are mostly long runs), each
+    // looked up once.
     std::uint32_t last = key;
     uchar lastIndex = 0;
     for (int y = 0; y < h; ++y) {
         const auto* from = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
         uchar* to = cut.scanLine(y);
-        for (int x = 0; x < w; ++x) {
+        int x = 0;
+        while (x < w) {
             const std::uint32_t colour = from[x];
+            int end = x + 1;
+            while (end < w && from[end] == colour) {
+                ++end;
+            }
             if (colour != last) {
                 last = colour;
                 if (colour == key) {
@@ -110,7 +116,7 @@ QImage IndexedCutOut(const QImage& picture, std::uint32_t key) {
                     int index = 0;
                     const int direct = int(std::min<qsizetype>(colours.size(), kDirectColours));
                     for (int i = 1; i < direct; ++i) {
-                        if (colours[i] == colour) {
+                        if (colours.at(i) == colour) {
                             index = i;
                             break;
                         }
@@ -131,7 +137,8 @@ QImage IndexedCutOut(const QImage& picture, std::uint32_t key) {
                     }
                 }
             }
-            to[x] = lastIndex;
+            std::memset(to + x, lastIndex, std::size_t(end - x));
+            x = end;
         }
     }
     cut.setColorTable(colours);
