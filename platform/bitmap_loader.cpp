@@ -271,7 +271,18 @@ QImage DecodeWindowsBitmap(const QByteArray& bytes) {
     QImageReader reader(&buffer, "bmp");
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
+    // A run-length stream may jump over pixels or end before the last row; those pixels keep
+    // what a fresh Windows bitmap holds, zero, the colour table's first colour. Qt's reader
+    // fills the image it is handed where that has the size and format it makes (8 bits a
+    // pixel for both run-length kinds), and would leave them as the memory happened to be.
     QImage image;
+    if (header.rle()) {
+        image = QImage(width, height, QImage::Format_Indexed8);
+        if (image.isNull()) {
+            NotValid();
+        }
+        image.fill(0);
+    }
     if (!reader.read(&image) || image.width() != width || image.height() != height) {
         NotValid();
     }

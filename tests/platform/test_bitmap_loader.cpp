@@ -154,6 +154,21 @@ QByteArray RunLengthBmp(int cut = 0) {
                Palette(kFour), QByteArray(kRunLength, int(sizeof kRunLength) - cut));
 }
 
+// Run-length encoded, 6 x 2, with pixels the stream never sets. Bottom row: two pixels of
+// index 2, a jump two pixels on, two of index 3, end of line. Top row: two of index 1, end of
+// bitmap. A fresh Windows bitmap holds zeros: the pixels skipped take the first colour.
+const char kRunLengthSkipping[] = {2, 2, 0, 2, 2, 0, 2, 3, 0, 0, 2, 1, 0, 1};
+QByteArray RunLengthSkippingBmp() {
+    return Bmp({.width = 6, .height = 2, .bits = 8, .compression = 1, .colorsUsed = 4},
+               Palette(kFour), QByteArray(kRunLengthSkipping, int(sizeof kRunLengthSkipping)));
+}
+TColor RunLengthSkippingColour(int x, int y) {
+    if (y == 0) {
+        return x < 2 ? kFour[1] : kFour[0];
+    }
+    return x < 2 ? kFour[2] : x < 4 ? kFour[0] : kFour[3];
+}
+
 QByteArray PngBytes() {
     QImage image(80, 21, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -223,6 +238,7 @@ TEST_F(BitmapLoading, ReadsWindowsBitmapsToTheirPixels) {
          [](int x, int y) { return (x + y) % 3 == 0 ? clWhite : clBlack; }},
         {"RunLength", RunLengthBmp(), 6, 2,
          [](int x, int y) { return y == 1 ? kFour[1] : kFour[x < 3 ? x : 3]; }},
+        {"RunLengthSkippingPixels", RunLengthSkippingBmp(), 6, 2, RunLengthSkippingColour},
     };
     for (const Valid& c : cases) {
         SCOPED_TRACE(c.name);
