@@ -3,7 +3,9 @@
 // Qt window of its size (bare_window), both beside this program. The two run in turn, A B A B,
 // after warm-up pairs that are not counted; each run's start-up is the time from just before
 // this program starts it to the first frame it reports (first_frame.h, the same clock), its
-// peak memory the kernel's maximum resident set of the finished run (wait4). Ratios are taken
+// peak memory the kernel's maximum resident set of the finished run (wait4), and on Linux the
+// processor time the run took (user and system, to its first frame and its end: the figure
+// least moved by the machine's other work, as it leaves out waiting). Ratios are taken
 // pair by pair, so that a drift of the machine's speed moves both programs of a pair alike, and
 // their median is the figure. Pin it to one processor for steadier figures (taskset -c N): the
 // programs inherit the pinning; the X server runs where it runs.
@@ -44,6 +46,7 @@ long long ClockNs(clockid_t clock) {
 struct Run {
     double startupMs = -1;  // negative: no first frame reported
     double peakMb = 0;
+    double cpuMs = 0;  // user and system time of the whole run
     int status = 0;
 };
 
@@ -95,6 +98,8 @@ Run RunOnce(const std::vector<std::string>& args) {
     }
     run.status = status;
     run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kB on Linux
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     // A Windows program under Wine reports the system time, a Linux one the monotonic clock.
     const std::size_t real = text.find("first-frame-realtime ");
     const std::size_t at = text.find("first-frame ");
@@ -173,7 +178,7 @@ int main(int argc, char** argv) {
     }
     b.insert(b.end(), bareArgs.begin(), bareArgs.end());
 
-    std::vector<double> startA, startB, peakA, peakB, startRatio, peakRatio;
+    std::vector<double> startA, startB, peakA, peakB, startRatio, peakRatio, cpuA, cpuB, cpuRatio;
     for (int i = -warmup; i < runs; ++i) {
         const Run ra = RunOnce(a);
         const Run rb = RunOnce(b);
@@ -192,6 +197,9 @@ int main(int argc, char** argv) {
         peakB.push_back(rb.peakMb);
         startRatio.push_back(ra.startupMs / rb.startupMs);
         peakRatio.push_back(ra.peakMb / rb.peakMb);
+        cpuA.push_back(ra.cpuMs);
+        cpuB.push_back(rb.cpuMs);
+        cpuRatio.push_back(ra.cpuMs / rb.cpuMs);
     }
 
     cpu_set_t cpus;
@@ -211,6 +219,13 @@ int main(int argc, char** argv) {
     PrintRow("A", startA, "ms");
     PrintRow("B", startB, "ms");
     PrintRow("A / B, pair by pair", startRatio, "");
+    // Under Wine the work is shared with a server that the run does not wait for.
+    if (wineDir.empty()) {
+        std::printf("processor time of the whole run (user and system)\n");
+        PrintRow("A", cpuA, "ms");
+        PrintRow("B", cpuB, "ms");
+        PrintRow("A / B, pair by pair", cpuRatio, "");
+    }
     std::printf("peak resident memory%s\n", runMs == "0" ? " (to the first frame)" : "");
     PrintRow("A", peakA, "MB");
     PrintRow("B", peakB, "MB");
