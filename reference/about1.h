@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -23,6 +24,14 @@ QPoint OwnerFormCenter(const QRect& ownerOuter, const QSize& outer);
 // The about box: a fixed-size dialog naming the program, the exercise, its makers and the place
 // and year of making, beside a loudspeaker icon. Shown application-modal by ShowModal; timers keep
 // firing while it is open. Everything it shows comes from its stored layout.
+// Reads an XPM picture of the plainest kind: one character a pixel, each colour "c #RRGGBB" or
+// "c None" (transparent), `lines` strings in all (the values line, the colours, the rows), as
+// Qt's own XPM reader reads it, pixel for pixel: 32 bits a pixel, premultiplied (the colours
+// opaque, None 0). A null image for any other XPM, or one whose rows do not match its values.
+// The box's icon is such a picture; read here, it takes no part of the C library's scanf or of
+// Qt's XPM reader into memory at start-up for its 32 x 32 pixels.
+QImage ReadPlainXpm(const char* const* xpm, int lines);
+
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:

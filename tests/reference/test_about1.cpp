@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <set>
+#include <vector>
 
 #include "platform/controls.h"
 #include "reference/about1.h"
@@ -24,10 +26,13 @@
 
 using vetrel::reference::ExpectOnlyACloseBox;
 using vetrel::reference::OwnerFormCenter;
+using vetrel::reference::ReadPlainXpm;
 using vetrel::reference::TAboutBox;
 using vetrel::reference::TForm2;
 
 namespace {
+
+#include "reference/loudspeaker_icon.xpm"
 
 // Lines that `text` takes when wrapped at word boundaries within `width` in `font`.
 int WrappedLines(const QString& text, const QFont& font, int width) {
@@ -305,6 +310,60 @@ TEST_F(AboutBox, IconIsALoudspeakerIn16ColoursShownFromTheTopLeft) {
         shown.save(QStringLiteral("about_icon_actual.png"));
     }
     EXPECT_EQ(mismatches, 0) << "see about_icon_actual.png";
+}
+
+// The box's own XPM reading gives what Qt's XPM reader gives, pixel for pixel, and the box shows
+// that picture.
+TEST_F(AboutBox, IconReadsAsQtReadsItsXpm) {
+    const QImage byQt =
+        QImage(loudspeaker_icon_xpm).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage read = ReadPlainXpm(loudspeaker_icon_xpm, int(std::size(loudspeaker_icon_xpm)));
+    ASSERT_EQ(read.format(), QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(read.size(), QSize(32, 32));
+    EXPECT_EQ(read, byQt);
+    EXPECT_EQ(read.pixel(0, 0), 0u) << "None is transparent";
+    EXPECT_EQ(read.pixel(20, 3), 0xFF000000u) << "the outline's tip";
+
+    auto* image = Control<QLabel>(box, "Image1");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              byQt);
+}
+
+TEST(PlainXpm, ReadsOnlyTheKindItKnows) {
+    struct Row {
+        const char* name;
+        std::vector<const char*> lines;
+        bool read;
+    };
+    const Row rows[] = {
+        {"two colours, None and lower-case hex", {"2 2 2 1", "  c None", "x c #00ff80", "x ", " x"},
+         true},
+        {"two characters a pixel", {"1 1 1 2", "ab c #000000", "ab"}, false},
+        {"a colour by name", {"1 1 1 1", "x c red", "x"}, false},
+        {"a short colour", {"1 1 1 1", "x c #FFF", "x"}, false},
+        {"a key other than c", {"1 1 1 1", "x m #000000", "x"}, false},
+        {"a pixel no colour names", {"2 1 1 1", "x c #000000", "xy"}, false},
+        {"a row too short", {"2 1 1 1", "x c #000000", "x"}, false},
+        {"a row too long", {"1 1 1 1", "x c #000000", "xx"}, false},
+        {"a row missing", {"1 2 1 1", "x c #000000", "x"}, false},
+        {"a hotspot in the values", {"1 1 1 1 0 0", "x c #000000", "x"}, false},
+        {"no values", {"", "x c #000000", "x"}, false},
+        {"more than 256 colours", {"1 1 257 1"}, false},
+    };
+    for (const Row& row : rows) {
+        const QImage image = ReadPlainXpm(row.lines.data(), int(row.lines.size()));
+        EXPECT_EQ(!image.isNull(), row.read) << row.name;
+    }
+    const std::vector<const char*> two = rows[0].lines;
+    const QImage image = ReadPlainXpm(two.data(), int(two.size()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixel(0, 0), 0xFF00FF80u);
+    EXPECT_EQ(image.pixel(1, 0), 0u);
+    EXPECT_EQ(image.pixel(0, 1), 0u);
+    EXPECT_EQ(image.pixel(1, 1), 0xFF00FF80u);
+    EXPECT_EQ(image, QImage(two.data()).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    EXPECT_TRUE(ReadPlainXpm(nullptr, 3).isNull());
 }
 
 TEST(AboutBoxPlacement, CentresOverTheOwnerByTheFormula) {
