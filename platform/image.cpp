@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/image.h"
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QMouseEvent>
@@ -41,7 +42,10 @@ QSize TImage::pictureSize() const {
     if (!hasPicture_) {
         return QSize();
     }
-    return heldAsCutOut_ ? shown_.size() : picture_.image().size();
+    if (!heldAsCutOut_) {
+        return picture_.image().size();
+    }
+    return masks_.empty() ? shown_.size() : masks_.front().pixels.size();
 }
 
 void TImage::setTransparent(bool on) {
@@ -160,19 +164,119 @@ QImage CutOut(const QImage& picture, std::uint32_t key) {
     return cut;
 }
 
+// The colours of `picture` other than `key`, in the order first met row by row, in `colours`;
+// false where there are more than `most`.
+bool FewColours(const QImage& picture, std::uint32_t key, int most,
+                std::vector<std::uint32_t>& colours) {
+    colours.clear();
+    std::uint32_t last = key;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const std::uint32_t colour = from[x];
+            if (colour == last || colour == key) {
+                last = colour;
+                continue;
+            }
+            last = colour;
+            if (std::find(colours.begin(), colours.end(), colour) == colours.end()) {
+                if (int(colours.size()) == most) {
+                    return false;
+                }
+                colours.push_back(colour);
+            }
+        }
+    }
+    return true;
+}
+
+// A 1-bit image of `size` with no bit set, its colour table Qt's for a bitmap: 0 is white
+// (Qt::color0, unset), 1 black (Qt::color1, set).
+QImage ClearBits(QSize size) {
+    QImage bits(size, QImage::Format_MonoLSB);
+    bits.setColorCount(2);
+    bits.setColor(0, QColor(Qt::color0).rgb());
+    bits.setColor(1, QColor(Qt::color1).rgb());
+    bits.fill(0);
+    return bits;
+}
+
 }  // namespace
+
+QImage TImage::maskedCutOut() const {
+    if (masks_.empty()) {
+        return QImage();
+    }
+    const QSize size = masks_.front().pixels.size();
+    QImage cut(size, QImage::Format_Indexed8);
+    QList<QRgb> colours{0u};
+    cut.fill(0);
+    for (const ColourMask& mask : masks_) {
+        const uchar index = uchar(colours.size());
+        colours.append(mask.colour);
+        const QImage bits = mask.pixels.toImage().convertToFormat(QImage::Format_MonoLSB);
+        // toImage() may give the bitmap's colours in either order: a set bit is Qt::color1.
+        const bool setIsOne = bits.color(1) == QColor(Qt::color1).rgb();
+        for (int y = 0; y < size.height(); ++y) {
+            const uchar* from = bits.constScanLine(y);
+            uchar* to = cut.scanLine(y);
+            for (int x = 0; x < size.width(); ++x) {
+                if ((((from[x >> 3] >> (x & 7)) & 1) != 0) == setIsOne) {
+                    to[x] = index;
+                }
+            }
+        }
+    }
+    cut.setColorTable(colours);
+    return cut;
+}
 
 void TImage::setPicture(const QImage& image) {
     heldAsCutOut_ = false;
+    masks_.clear();
     if (transparent_ && !image.isNull()) {
         const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
         const std::uint32_t key = TransparentColour(pixels);
-        QImage cut = IndexedCutOut(pixels, key);
-        if (!cut.isNull()) {
+        std::vector<std::uint32_t> colours;
+        if (FewColours(pixels, key, kMaskColours, colours) && !colours.empty()) {
+            // One bitmap for each colour, made straight from the picture (no 8-bit cut-out on
+            // the way), run by run of one colour: each run sets its bits in its colour's bitmap.
+            std::vector<QImage> bits(colours.size(), ClearBits(pixels.size()));
+            const int w = pixels.width();
+            for (int y = 0; y < pixels.height(); ++y) {
+                const auto* from = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y));
+                int x = 0;
+                while (x < w) {
+                    const std::uint32_t colour = from[x];
+                    int end = x + 1;
+                    while (end < w && from[end] == colour) {
+                        ++end;
+                    }
+                    if (colour != key) {
+                        const auto at = std::find(colours.begin(), colours.end(), colour);
+                        uchar* row = bits[std::size_t(at - colours.begin())].scanLine(y);
+                        for (; x < end; ++x) {
+                            row[x >> 3] |= uchar(1u << (x & 7));
+                        }
+                    }
+                    x = end;
+                }
+            }
             picture_ = TBitmap();
-            shown_ = std::move(cut);
+            shown_ = QImage();
+            for (std::size_t i = 0; i < colours.size(); ++i) {
+                masks_.push_back({QRgb(colours[i]), QBitmap::fromImage(bits[i])});
+            }
             cutKey_ = key;
             heldAsCutOut_ = true;
+        } else {
+            QImage cut = IndexedCutOut(pixels, key);
+            if (!cut.isNull()) {
+                picture_ = TBitmap();
+                shown_ = std::move(cut);
+                cutKey_ = key;
+                heldAsCutOut_ = true;
+            }
         }
     }
     if (!heldAsCutOut_) {
@@ -187,6 +291,12 @@ void TImage::setPicture(const QImage& image) {
 void TImage::restorePicture() const {
     if (!heldAsCutOut_) {
         return;
+    }
+    if (!masks_.empty()) {
+        // From here on the picture is drawn on, read or shown opaque: its cut-out is kept as
+        // the 8-bit one, which the 32-bit picture's changes rebuild.
+        shown_ = maskedCutOut();
+        masks_.clear();
     }
     const int w = shown_.width();
     const int h = shown_.height();
@@ -234,11 +344,13 @@ const QImage& TImage::enlargedPicture(double scale, QPoint origin) {
     }
     // Made from the picture itself, the transparent colour cut out here: the picture as painted
     // at scale 1 is not needed beside it. A picture held as its cut-out is read from that.
-    const QImage& source = heldAsCutOut_ ? shown_ : picture_.image();
+    const QImage fromMasks = heldAsCutOut_ ? maskedCutOut() : QImage();
+    const QImage& source =
+        heldAsCutOut_ ? (masks_.empty() ? shown_ : fromMasks) : picture_.image();
     const int w = source.width();
     const int h = source.height();
     const std::uint32_t key = heldAsCutOut_ ? 0u : TransparentColour(source);
-    const QList<QRgb> colours = heldAsCutOut_ ? shown_.colorTable() : QList<QRgb>();
+    const QList<QRgb> colours = heldAsCutOut_ ? source.colorTable() : QList<QRgb>();
     const QRgb* table = colours.constData();
     // Device offsets of every block edge from the picture's first device column and row.
     std::vector<int> columns(std::size_t(w) + 1);
@@ -297,7 +409,16 @@ void TImage::paintEvent(QPaintEvent*) {
     // Unscaled (a screen at scale 1, or a grab at device pixel ratio 1): the picture as it is.
     // A rotated or sheared painter (no window of this program makes one) gets Qt's own drawing.
     if (toDevice.type() != QTransform::TxScale || toDevice.m22() != scale || scale <= 0) {
-        painter.drawImage(QPoint(0, 0), shownPicture());
+        if (masks_.empty()) {
+            painter.drawImage(QPoint(0, 0), shownPicture());
+            return;
+        }
+        // A bitmap is painted in the pen's colour where its bits are set, and leaves the rest.
+        painter.setBackgroundMode(Qt::TransparentMode);
+        for (const ColourMask& mask : masks_) {
+            painter.setPen(QColor::fromRgb(mask.colour));
+            painter.drawPixmap(QPoint(0, 0), mask.pixels);
+        }
         return;
     }
     // Qt's own enlargement of an image samples it with fixed-point steps whose rounding depends

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QBitmap>
 #include <QImage>
+#include <QRgb>
 #include <QWidget>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -36,15 +39,22 @@ int deviceEdge(int u, double s);
 // drawing); the cut-out picture for `transparent` is rebuilt at the next paint, not per drawing.
 //
 // A picture given to a transparent control by setPicture is held only as its cut-out, in 8 bits
-// a pixel where it has at most 255 other colours (the diagram: 101 kB in all, where a 32-bit
-// picture beside it took 404 kB more): the cut-out, with the transparent colour kept beside it,
-// is the whole picture. The 32-bit picture is made again from it, pixel for pixel as it was given,
-// the first time it is asked for: by picture(), canvas() or the control made opaque.
+// a pixel where it has at most 255 other colours, or, where it has at most kMaskColours, as one
+// bitmap of 1 bit a pixel for each of them, painted in its colour (the diagram, black and orange:
+// 26 kB in all, where the 8-bit cut-out took 101 kB and a 32-bit picture beside it 404 kB more;
+// and a solid colour's bitmap is painted without the worker threads Qt's painter may wake for an
+// 8-bit picture's rows): the cut-out, with the transparent colour kept beside it, is the whole
+// picture. The 32-bit picture is made again from it, pixel for pixel as it was given, the first
+// time it is asked for: by picture(), canvas() or the control made opaque.
 class TImage : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool transparent READ transparent WRITE setTransparent)
 
 public:
+    // The most colours (besides the transparent one) a picture held as its cut-out may have to be
+    // held as bitmaps, 1 bit a pixel each, rather than 8 bits a pixel.
+    static constexpr int kMaskColours = 4;
+
     explicit TImage(QWidget* parent = nullptr);
 
     TCanvas& canvas();
@@ -85,10 +95,20 @@ private:
 
     // The picture as painted at scale 1 with the transparent colour cut out: 8 bits a pixel
     // where it has at most 255 other colours, else 32.
-    QImage shown_;
+    // Mutable, as the picture: restorePicture() turns a cut-out held as masks into this one.
+    mutable QImage shown_;
     bool shownStale_ = true;
-    // The picture is held as shown_ alone, an 8-bit cut-out of transparent colour cutKey_.
+    // The picture is held as its cut-out alone, of transparent colour cutKey_: shown_, an 8-bit
+    // cut-out, or, where masks_ is not empty, masks_ (shown_ then null).
     mutable bool heldAsCutOut_ = false;
+    // A colour of the cut-out and the bitmap of its pixels (set bits).
+    struct ColourMask {
+        QRgb colour;
+        QBitmap pixels;
+    };
+    mutable std::vector<ColourMask> masks_;
+    // The 8-bit cut-out the masks hold: index 0 transparent, then their colours in turn.
+    QImage maskedCutOut() const;
     std::uint32_t cutKey_ = 0;
     QImage enlarged_;  // device pixels; the scale and the origin decide where block edges fall
     bool enlargedStale_ = true;

@@ -122,7 +122,8 @@ TEST(PictureControl, TransparentLeavesOutTheColourOfTheBottomLeftPixel) {
               kColours, "image_transparent_redrawn");
 }
 
-// Pictures of many colours, each but the transparent one shown as it is: 200 colours, each
+// Pictures of many colours, each but the transparent one shown as it is: 4 colours (as many as a
+// cut-out held as one bitmap a colour holds), 5 (one more: an 8-bit cut-out), 200 colours, each
 // several times (fewer than an 8-bit cut-out holds, most looked up past the first few), and 300
 // colours (more than it holds). The transparent colour lies at the bottom left, along the last
 // row and at every seventh pixel of the others. The picture is given before the control is made
@@ -135,7 +136,8 @@ TEST(PictureControl, TransparentKeepsEveryColourOfAPictureOfManyColours) {
         int kinds;
         bool transparentFirst;
     };
-    for (const Way way : {Way{200, false}, Way{200, true}, Way{300, false}, Way{300, true}}) {
+    for (const Way way : {Way{4, true}, Way{5, true}, Way{200, false}, Way{200, true},
+                          Way{300, false}, Way{300, true}}) {
         const int kinds = way.kinds;
         SCOPED_TRACE(kinds);
         SCOPED_TRACE(way.transparentFirst ? "made transparent first" : "picture first");
