@@ -154,9 +154,9 @@ TAboutBox::TAboutBox(QWidget* mainWindow)
     setWindowModality(Qt::ApplicationModal);
     // The main window alone decides when the program ends.
     setAttribute(Qt::WA_QuitOnClose, false);
-    const QImage icon =
-        ReadPlainXpm(loudspeaker_icon_xpm, int(std::size(loudspeaker_icon_xpm)));
-    ui_->Image1->setPixmap(icon.isNull() ? QPixmap(loudspeaker_icon_xpm) : QPixmap::fromImage(icon));
+    const QImage icon = ReadPlainXpm(loudspeaker_icon_xpm, int(std::size(loudspeaker_icon_xpm)));
+    ui_->Image1->setPixmap(icon.isNull() ? QPixmap(loudspeaker_icon_xpm)
+                                         : QPixmap::fromImage(icon));
 }
 
 TAboutBox::~TAboutBox() = default;

@@ -326,8 +326,7 @@ TEST_F(AboutBox, IconReadsAsQtReadsItsXpm) {
 
     auto* image = Control<QLabel>(box, "Image1");
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
-              byQt);
+    EXPECT_EQ(image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), byQt);
 }
 
 TEST(PlainXpm, ReadsOnlyTheKindItKnows) {
@@ -337,7 +336,8 @@ TEST(PlainXpm, ReadsOnlyTheKindItKnows) {
         bool read;
     };
     const Row rows[] = {
-        {"two colours, None and lower-case hex", {"2 2 2 1", "  c None", "x c #00ff80", "x ", " x"},
+        {"two colours, None and lower-case hex",
+         {"2 2 2 1", "  c None", "x c #00ff80", "x ", " x"},
          true},
         {"two characters a pixel", {"1 1 1 2", "ab c #000000", "ab"}, false},
         {"a colour by name", {"1 1 1 1", "x c red", "x"}, false},
