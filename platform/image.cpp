@@ -345,8 +345,7 @@ const QImage& TImage::enlargedPicture(double scale, QPoint origin) {
     // Made from the picture itself, the transparent colour cut out here: the picture as painted
     // at scale 1 is not needed beside it. A picture held as its cut-out is read from that.
     const QImage fromMasks = heldAsCutOut_ ? maskedCutOut() : QImage();
-    const QImage& source =
-        heldAsCutOut_ ? (masks_.empty() ? shown_ : fromMasks) : picture_.image();
+    const QImage& source = heldAsCutOut_ ? (masks_.empty() ? shown_ : fromMasks) : picture_.image();
     const int w = source.width();
     const int h = source.height();
     const std::uint32_t key = heldAsCutOut_ ? 0u : TransparentColour(source);
