@@ -82,6 +82,29 @@ std::uint32_t TransparentColour(const QImage& picture) {
     return reinterpret_cast<const std::uint32_t*>(picture.constScanLine(picture.height() - 1))[0];
 }
 
+// Hands `run(y, from, to, colour)` each run of one colour of a 32-bit picture, row by row and
+// left to right: a drawing's rows are mostly long runs, each then looked at once. Stops, and
+// gives false, where `run` gives false.
+template <typename Run>
+bool ForEachRun(const QImage& picture, Run&& run) {
+    const int w = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        for (int x = 0; x < w;) {
+            const std::uint32_t colour = row[x];
+            int end = x + 1;
+            while (end < w && row[end] == colour) {
+                ++end;
+            }
+            if (!run(y, x, end, colour)) {
+                return false;
+            }
+            x = end;
+        }
+    }
+    return true;
+}
+
 constexpr qsizetype kDirectColours = 17;  // the transparent entry and 16 colours
 
 // `picture` with its pixels of colour `key` cut out, in 8 bits a pixel: index 0 is transparent
@@ -91,59 +114,50 @@ constexpr qsizetype kDirectColours = 17;  // the transparent entry and 16 colour
 // fully transparent either way.
 
 QImage IndexedCutOut(const QImage& picture, std::uint32_t key) {
-    const int w = picture.width();
-    const int h = picture.height();
-    QImage cut(w, h, QImage::Format_Indexed8);
+    QImage cut(picture.width(), picture.height(), QImage::Format_Indexed8);
+    uchar* const bits = cut.bits();
+    const qsizetype perLine = cut.bytesPerLine();
     QList<QRgb> colours{0u};
     QHash<std::uint32_t, uchar> indices;
-    // The picture is read in runs of one colour (a drawing's rows are mostly long runs), each
-    // looked up once.
     std::uint32_t last = key;
     uchar lastIndex = 0;
-    for (int y = 0; y < h; ++y) {
-        const auto* from = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
-        uchar* to = cut.scanLine(y);
-        int x = 0;
-        while (x < w) {
-            const std::uint32_t colour = from[x];
-            int end = x + 1;
-            while (end < w && from[end] == colour) {
-                ++end;
-            }
-            if (colour != last) {
-                last = colour;
-                if (colour == key) {
-                    lastIndex = 0;
-                } else {
-                    // The first colours (a drawing has a few) are looked for in the table
-                    // itself, faster than in the hash, which the rest need.
-                    int index = 0;
-                    const int direct = int(std::min<qsizetype>(colours.size(), kDirectColours));
-                    for (int i = 1; i < direct; ++i) {
-                        if (colours.at(i) == colour) {
-                            index = i;
-                            break;
-                        }
-                    }
-                    const auto found = index == 0 && colours.size() > kDirectColours
-                                           ? indices.constFind(colour)
-                                           : indices.constEnd();
-                    if (index != 0) {
-                        lastIndex = uchar(index);
-                    } else if (found != indices.constEnd()) {
-                        lastIndex = *found;
-                    } else if (colours.size() == 256) {
-                        return QImage();
-                    } else {
-                        lastIndex = uchar(colours.size());
-                        indices.insert(colour, lastIndex);
-                        colours.append(colour);
+    const bool whole = ForEachRun(picture, [&](int y, int from, int to, std::uint32_t colour) {
+        if (colour != last) {
+            last = colour;
+            if (colour == key) {
+                lastIndex = 0;
+            } else {
+                // The first colours (a drawing has a few) are looked for in the table itself,
+                // faster than in the hash, which the rest need.
+                int index = 0;
+                const int direct = int(std::min<qsizetype>(colours.size(), kDirectColours));
+                for (int i = 1; i < direct; ++i) {
+                    if (colours.at(i) == colour) {
+                        index = i;
+                        break;
                     }
                 }
+                const auto found = index == 0 && colours.size() > kDirectColours
+                                       ? indices.constFind(colour)
+                                       : indices.constEnd();
+                if (index != 0) {
+                    lastIndex = uchar(index);
+                } else if (found != indices.constEnd()) {
+                    lastIndex = *found;
+                } else if (colours.size() == 256) {
+                    return false;
+                } else {
+                    lastIndex = uchar(colours.size());
+                    indices.insert(colour, lastIndex);
+                    colours.append(colour);
+                }
             }
-            std::memset(to + x, lastIndex, std::size_t(end - x));
-            x = end;
         }
+        std::memset(bits + y * perLine + from, lastIndex, std::size_t(to - from));
+        return true;
+    });
+    if (!whole) {
+        return QImage();
     }
     cut.setColorTable(colours);
     return cut;
@@ -242,26 +256,16 @@ void TImage::setPicture(const QImage& image) {
             // One bitmap for each colour, made straight from the picture (no 8-bit cut-out on
             // the way), run by run of one colour: each run sets its bits in its colour's bitmap.
             std::vector<QImage> bits(colours.size(), ClearBits(pixels.size()));
-            const int w = pixels.width();
-            for (int y = 0; y < pixels.height(); ++y) {
-                const auto* from = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y));
-                int x = 0;
-                while (x < w) {
-                    const std::uint32_t colour = from[x];
-                    int end = x + 1;
-                    while (end < w && from[end] == colour) {
-                        ++end;
+            ForEachRun(pixels, [&](int y, int from, int to, std::uint32_t colour) {
+                if (colour != key) {
+                    const auto at = std::find(colours.begin(), colours.end(), colour);
+                    uchar* row = bits[std::size_t(at - colours.begin())].scanLine(y);
+                    for (int x = from; x < to; ++x) {
+                        row[x >> 3] |= uchar(1u << (x & 7));
                     }
-                    if (colour != key) {
-                        const auto at = std::find(colours.begin(), colours.end(), colour);
-                        uchar* row = bits[std::size_t(at - colours.begin())].scanLine(y);
-                        for (; x < end; ++x) {
-                            row[x >> 3] |= uchar(1u << (x & 7));
-                        }
-                    }
-                    x = end;
                 }
-            }
+                return true;
+            });
             picture_ = TBitmap();
             shown_ = QImage();
             for (std::size_t i = 0; i < colours.size(); ++i) {
