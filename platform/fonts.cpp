@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/fonts.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
+#include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <algorithm>
@@ -57,7 +61,74 @@ QHash<QString, QString>& Replaced() {
     return replaced;
 }
 
+// Gives the application the desktop's new font at a theme change, as Qt does for a program that
+// never set the application's font; one for the whole program, made by the first loan given back.
+class DesktopFontFollower : public QObject {
+public:
+    DesktopFontFollower() {
+        setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    // The application's font is the desktop's, `font`, as `desktopFont` gives it.
+    void Follow(const QFont& font, QFont (*desktopFont)()) {
+        followed_ = font;
+        desktopFont_ = desktopFont;
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        // Qt sends a theme change to each window in turn: the first one that finds the
+        // application's font still the desktop's last one gives it the new one.
+        if (event->type() == QEvent::ThemeChange && QGuiApplication::font() == followed_) {
+            followed_ = desktopFont_();
+            QGuiApplication::setFont(followed_);
+        }
+        return false;
+    }
+
+private:
+    QFont followed_;
+    QFont (*desktopFont_)() = DesktopFont;
+};
+
+DesktopFontFollower* Follower() {
+    static QPointer<DesktopFontFollower> follower;
+    if (follower == nullptr) {
+        follower = new DesktopFontFollower;
+    }
+    return follower;
+}
+
 }  // namespace
+
+QFont DesktopFont() {
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+}
+
+ApplicationFontLoan::ApplicationFontLoan(const QFont& font, QFont (*desktopFont)())
+    : returned_(QGuiApplication::font()), desktopFont_(desktopFont) {
+    if (font.letterSpacing() != 0) {
+        return;
+    }
+    QFont lent = font;
+    lent.setLetterSpacing(font.letterSpacingType() == QFont::AbsoluteSpacing
+                              ? QFont::PercentageSpacing
+                              : QFont::AbsoluteSpacing,
+                          0);
+    QGuiApplication::setFont(lent);
+    lent_ = true;
+}
+
+ApplicationFontLoan::~ApplicationFontLoan() {
+    if (!lent_) {
+        return;
+    }
+    QGuiApplication::setFont(returned_);
+    if (returned_ == desktopFont_()) {
+        Follower()->Follow(returned_, desktopFont_);
+    }
+}
 
 void InstallFontSubstitutes() {
     static bool installed = false;

@@ -31,4 +31,34 @@ void InstallFontSubstitutes();
 // families are returned as they are.
 QFont ShownFont(const QFont& font);
 
+// The desktop's font: Qt's platform theme's, which is the application's font while the program
+// sets none.
+QFont DesktopFont();
+
+// Lends `font` to the application while the loan lives. Qt lays out a new line edit's or text
+// edit's empty text in the application's font before the control takes its own, which loads that
+// font although no control draws with it; a window's layout built under the loan of the window's
+// font loads none but its own. What is lent is `font` with its letter spacing of none given the
+// other way round (in pixels rather than in percent, or back): it draws the same glyphs in the
+// same places, but it is no control's font, so every control made meanwhile resolves its own font
+// as it would without the loan (Qt skips that where the application's font already equals it). A
+// font with letter spacing of its own is not lent. The application's font is given back when the
+// loan ends. Qt follows the desktop's font only while the program has never set the
+// application's; once a loan has given the desktop's font back, the application's font goes on
+// following it: at each theme change, the desktop's font as `desktopFont` then gives it becomes
+// the application's again, as long as the application's font is still the one the desktop gave
+// last (a font the program chose itself stays). Needs the QGuiApplication.
+class ApplicationFontLoan {
+public:
+    explicit ApplicationFontLoan(const QFont& font, QFont (*desktopFont)() = DesktopFont);
+    ~ApplicationFontLoan();
+    ApplicationFontLoan(const ApplicationFontLoan&) = delete;
+    ApplicationFontLoan& operator=(const ApplicationFontLoan&) = delete;
+
+private:
+    bool lent_ = false;
+    QFont returned_;
+    QFont (*desktopFont_)();
+};
+
 }  // namespace vetrel::platform

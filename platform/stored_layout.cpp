@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <limits>
+#include <optional>
 
 #include "platform/fonts.h"
 
@@ -61,6 +62,8 @@ public:
     // Applies the pixel sizes with the line edits' font changes still held, then lets each line
     // edit take its final font once.
     void Apply() {
+        // The application's own font back first: the window's font is resolved against it.
+        loan_.reset();
         if (root_ != nullptr) {
             ApplyFontPixelSizes(root_);
         }
@@ -82,8 +85,12 @@ protected:
         if (event->type() == QEvent::DynamicPropertyChange && watched == root_ &&
             static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "fontPixelSize") {
             // The layout sets the window's font first, then its pixel size, then makes its
-            // controls, which inherit the window's font.
+            // controls, which inherit the window's font. As they are made, they lay out their
+            // empty texts in the application's font: the window's is lent meanwhile.
             ApplyFontPixelSize(root_);
+            if (!loan_.has_value()) {
+                loan_.emplace(root_->font());
+            }
         } else if (event->type() == QEvent::FontChange) {
             auto* edit = qobject_cast<QLineEdit*>(watched);
             if (edit != nullptr && root_->isAncestorOf(edit)) {
@@ -99,6 +106,7 @@ protected:
 private:
     QPointer<QWidget> root_;
     QList<QPointer<QLineEdit>> held_;
+    std::optional<ApplicationFontLoan> loan_;
 };
 
 LayoutFontSizes::LayoutFontSizes(QWidget* root) : watch_(std::make_unique<Watch>(root)) {

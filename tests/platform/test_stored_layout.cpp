@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/stored_layout.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "platform/fonts.h"
 #include "platform/spin_edit.h"
 
 namespace vetrel::platform {
@@ -63,6 +69,8 @@ void ExpectSameFont(const QWidget& got, const QWidget& expected) {
     EXPECT_EQ(got.font().family(), expected.font().family());
     EXPECT_EQ(got.font().pixelSize(), expected.font().pixelSize());
     EXPECT_EQ(got.font().bold(), expected.font().bold());
+    // What the control inherits is still marked as inherited from the window.
+    EXPECT_EQ(got.font().resolveMask(), expected.font().resolveMask());
 }
 
 // What a control shows, its text drawn by its own text layout (a window's picture and a
@@ -77,13 +85,18 @@ TEST(LayoutFontSizes, ControlsEndWithTheFontsAndPicturesOfPixelSizesAppliedAfter
     ApplyFontPixelSizes(after.window.get());
     EXPECT_EQ(after.windowPixelsThen, -1) << "the layout alone gives no pixel size";
 
+    const QFont application = QGuiApplication::font();
     LaidOut held;
     {
         LayoutFontSizes sizes(held.window.get());
         held.Build();
+        // Meanwhile a new text control's first layout is in the window's font.
+        EXPECT_EQ(QFont().family(), QStringLiteral("Arial"));
+        EXPECT_EQ(QFont().pixelSize(), 11);
         sizes.Apply();
     }
     EXPECT_EQ(held.windowPixelsThen, 11) << "the window's own size before its controls";
+    EXPECT_EQ(QGuiApplication::font(), application);
 
     ExpectSameFont(*held.window, *after.window);
     ExpectSameFont(*held.spin, *after.spin);
@@ -124,6 +137,67 @@ TEST(LayoutFontSizes, HoldsNothingOutsideItsWindowNorOnceApplied) {
     twin->setFont(large);
     built.edit->setFont(large);
     EXPECT_EQ(Drawn(built.edit), Drawn(twin)) << "a font change after the layout";
+}
+
+QFont desktopNow;
+
+QFont DesktopNow() {
+    return desktopNow;
+}
+
+QImage TextIn(const QFont& font) {
+    QImage picture(160, 30, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(4, 20, QStringLiteral("Вольт/дел. 0.25 fi"));
+    return picture;
+}
+
+void ThemeChange() {
+    QWindow window;
+    QEvent change(QEvent::ThemeChange);
+    QCoreApplication::sendEvent(&window, &change);
+}
+
+TEST(ApplicationFontLoan, LendsTheSameGlyphsGivesTheFontBackAndThenFollowsTheDesktop) {
+    const QFont application = QGuiApplication::font();
+    desktopNow = application;
+    QFont arial = Family("Arial", false);
+    arial.setPixelSize(11);
+    {
+        ApplicationFontLoan loan(arial, DesktopNow);
+        const QFont lent = QGuiApplication::font();
+        EXPECT_EQ(lent.family(), arial.family());
+        EXPECT_EQ(lent.pixelSize(), 11);
+        EXPECT_NE(lent, arial) << "no control's font";
+        EXPECT_EQ(TextIn(lent), TextIn(arial));
+    }
+    EXPECT_EQ(QGuiApplication::font(), application);
+
+    // The desktop's font changes: the application's follows at the theme change.
+    QFont larger = application;
+    larger.setPointSizeF(application.pointSizeF() + 3);
+    desktopNow = larger;
+    ThemeChange();
+    EXPECT_EQ(QGuiApplication::font(), larger);
+
+    // A font the program chose itself stays.
+    const QFont chosen = Family("DejaVu Serif", true);
+    QGuiApplication::setFont(chosen);
+    desktopNow = application;
+    ThemeChange();
+    EXPECT_EQ(QGuiApplication::font(), chosen);
+
+    // A font with letter spacing of its own, which could not be lent unseen, is not.
+    QFont spaced = arial;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    {
+        ApplicationFontLoan loan(spaced, DesktopNow);
+        EXPECT_EQ(QGuiApplication::font(), chosen);
+    }
+    QGuiApplication::setFont(application);
 }
 
 }  // namespace
