@@ -184,24 +184,17 @@ bool FewColours(const QImage& picture, std::uint32_t key, int most,
                 std::vector<std::uint32_t>& colours) {
     colours.clear();
     std::uint32_t last = key;
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* from = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            const std::uint32_t colour = from[x];
-            if (colour == last || colour == key) {
-                last = colour;
-                continue;
+    return ForEachRun(picture, [&](int /*y*/, int /*from*/, int /*to*/, std::uint32_t colour) {
+        if (colour != last && colour != key &&
+            std::find(colours.begin(), colours.end(), colour) == colours.end()) {
+            if (int(colours.size()) == most) {
+                return false;
             }
-            last = colour;
-            if (std::find(colours.begin(), colours.end(), colour) == colours.end()) {
-                if (int(colours.size()) == most) {
-                    return false;
-                }
-                colours.push_back(colour);
-            }
+            colours.push_back(colour);
         }
-    }
-    return true;
+        last = colour;
+        return true;
+    });
 }
 
 // A 1-bit image of `size` with no bit set, its colour table Qt's for a bitmap: 0 is white
