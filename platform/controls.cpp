@@ -7,7 +7,13 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/fonts.h"
+
 namespace vetrel::platform {
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(LendingFontOf(parent)) {
+    EndFontLoan();
+}
 
 TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setRange(0, 10);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPlainTextEdit>
 #include <QSlider>
 #include <QWidget>
 
@@ -21,6 +22,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The memo: Qt's plain text edit, made in its parent's font from the start (LendingFontOf,
+// fonts.h). The layout sets the rest.
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget* parent = nullptr);
 };
 
 // A rectangle shape: filled with the brush colour, outlined with a pen of penWidth pixels

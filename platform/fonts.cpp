@@ -11,8 +11,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/system.h"
 
@@ -128,6 +130,26 @@ ApplicationFontLoan::~ApplicationFontLoan() {
     if (returned_ == desktopFont_()) {
         Follower()->Follow(returned_, desktopFont_);
     }
+}
+
+namespace {
+
+std::optional<ApplicationFontLoan>& ControlFontLoan() {
+    static std::optional<ApplicationFontLoan> loan;
+    return loan;
+}
+
+}  // namespace
+
+QWidget* LendingFontOf(QWidget* parent) {
+    if (parent != nullptr) {
+        ControlFontLoan().emplace(parent->font());
+    }
+    return parent;
+}
+
+void EndFontLoan() {
+    ControlFontLoan().reset();
 }
 
 void InstallFontSubstitutes() {

@@ -35,19 +35,19 @@ QFont ShownFont(const QFont& font);
 // sets none.
 QFont DesktopFont();
 
-// Lends `font` to the application while the loan lives. Qt lays out a new line edit's or text
-// edit's empty text in the application's font before the control takes its own, which loads that
-// font although no control draws with it; a window's layout built under the loan of the window's
-// font loads none but its own. What is lent is `font` with its letter spacing of none given the
-// other way round (in pixels rather than in percent, or back): it draws the same glyphs in the
-// same places, but it is no control's font, so every control made meanwhile resolves its own font
-// as it would without the loan (Qt skips that where the application's font already equals it). A
-// font with letter spacing of its own is not lent. The application's font is given back when the
-// loan ends. Qt follows the desktop's font only while the program has never set the
-// application's; once a loan has given the desktop's font back, the application's font goes on
-// following it: at each theme change, the desktop's font as `desktopFont` then gives it becomes
-// the application's again, as long as the application's font is still the one the desktop gave
-// last (a font the program chose itself stays). Needs the QGuiApplication.
+// Lends `font` to the application while the loan lives. What is lent is `font` with its letter
+// spacing of none given the other way round (in pixels rather than in percent, or back): it
+// draws the same glyphs in the same places, but it is no control's font, so a control made
+// meanwhile resolves its own font, and what it inherits, as it would without the loan (Qt skips
+// that where the application's font already equals it). A font with letter spacing of its own is
+// not lent. The application's font is given back when the loan ends. Qt follows the desktop's
+// font only while the program has never set the application's; once a loan has given the
+// desktop's font back, the application's font goes on following it: at each theme change, the
+// desktop's font as `desktopFont` then gives it becomes the application's again, as long as the
+// application's font is still the one the desktop gave last (a font the program chose itself
+// stays). A window that resolves its font during a loan takes the lent font's attributes where
+// it sets none, so a loan is kept to the making of one control (LendingFontOf). Needs the
+// QGuiApplication.
 class ApplicationFontLoan {
 public:
     explicit ApplicationFontLoan(const QFont& font, QFont (*desktopFont)() = DesktopFont);
@@ -60,5 +60,14 @@ private:
     QFont returned_;
     QFont (*desktopFont_)();
 };
+
+// For a text control's constructor, to give its base class: `parent`, with the parent's font lent
+// to the application until EndFontLoan, which the constructor calls first. Qt's line edit and
+// text edit lay out their empty text or document in the application's font as they are made,
+// before they take their own, the parent's, and so load a font that no control draws with; in
+// the parent's font, which the window loads anyway, they load none. A control without a parent
+// takes the application's font itself, and nothing is lent.
+QWidget* LendingFontOf(QWidget* parent);
+void EndFontLoan();
 
 }  // namespace vetrel::platform

@@ -17,6 +17,8 @@
 
 #include <climits>
 
+#include "platform/fonts.h"
+
 namespace vetrel::platform {
 
 namespace {
@@ -90,7 +92,8 @@ void SetBeeper(std::function<void()> beeper) {
     Beeper() = std::move(beeper);
 }
 
-TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
+TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(LendingFontOf(parent)) {
+    EndFontLoan();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setWrapping(false);
     setAccelerated(false);

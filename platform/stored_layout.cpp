@@ -13,7 +13,6 @@
 #include <QWidget>
 
 #include <limits>
-#include <optional>
 
 #include "platform/fonts.h"
 
@@ -62,8 +61,6 @@ public:
     // Applies the pixel sizes with the line edits' font changes still held, then lets each line
     // edit take its final font once.
     void Apply() {
-        // The application's own font back first: the window's font is resolved against it.
-        loan_.reset();
         if (root_ != nullptr) {
             ApplyFontPixelSizes(root_);
         }
@@ -85,12 +82,8 @@ protected:
         if (event->type() == QEvent::DynamicPropertyChange && watched == root_ &&
             static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "fontPixelSize") {
             // The layout sets the window's font first, then its pixel size, then makes its
-            // controls, which inherit the window's font. As they are made, they lay out their
-            // empty texts in the application's font: the window's is lent meanwhile.
+            // controls, which inherit the window's font.
             ApplyFontPixelSize(root_);
-            if (!loan_.has_value()) {
-                loan_.emplace(root_->font());
-            }
         } else if (event->type() == QEvent::FontChange) {
             auto* edit = qobject_cast<QLineEdit*>(watched);
             if (edit != nullptr && root_->isAncestorOf(edit)) {
@@ -106,7 +99,6 @@ protected:
 private:
     QPointer<QWidget> root_;
     QList<QPointer<QLineEdit>> held_;
-    std::optional<ApplicationFontLoan> loan_;
 };
 
 LayoutFontSizes::LayoutFontSizes(QWidget* root) : watch_(std::make_unique<Watch>(root)) {

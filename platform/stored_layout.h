@@ -19,10 +19,8 @@ void ApplyFontPixelSizes(QWidget* root);
 // the pixel sizes are applied. Made before the layout is built (setupUi) and applied once it is:
 // meanwhile the window takes its own pixel size as soon as the layout gives it, so that its
 // controls are made in its final font, and the line edits' font changes are held, to be taken
-// once, in their final fonts, by Apply (ApplyFontPixelSizes). Until then the window's font is
-// lent to the application (ApplicationFontLoan, fonts.h), in which a text control lays out its
-// empty text as it is made. The fonts every control ends with are the same as with
-// ApplyFontPixelSizes alone. Applied at the latest when it goes.
+// once, in their final fonts, by Apply (ApplyFontPixelSizes). The fonts every control ends with
+// are the same as with ApplyFontPixelSizes alone. Applied at the latest when it goes.
 class LayoutFontSizes {
 public:
     explicit LayoutFontSizes(QWidget* root);

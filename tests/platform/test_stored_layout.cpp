@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QWidget>
 #include <QWindow>
 
@@ -16,6 +18,7 @@
 
 #include <memory>
 
+#include "platform/controls.h"
 #include "platform/fonts.h"
 #include "platform/spin_edit.h"
 
@@ -85,18 +88,13 @@ TEST(LayoutFontSizes, ControlsEndWithTheFontsAndPicturesOfPixelSizesAppliedAfter
     ApplyFontPixelSizes(after.window.get());
     EXPECT_EQ(after.windowPixelsThen, -1) << "the layout alone gives no pixel size";
 
-    const QFont application = QGuiApplication::font();
     LaidOut held;
     {
         LayoutFontSizes sizes(held.window.get());
         held.Build();
-        // Meanwhile a new text control's first layout is in the window's font.
-        EXPECT_EQ(QFont().family(), QStringLiteral("Arial"));
-        EXPECT_EQ(QFont().pixelSize(), 11);
         sizes.Apply();
     }
     EXPECT_EQ(held.windowPixelsThen, 11) << "the window's own size before its controls";
-    EXPECT_EQ(QGuiApplication::font(), application);
 
     ExpectSameFont(*held.window, *after.window);
     ExpectSameFont(*held.spin, *after.spin);
@@ -137,6 +135,38 @@ TEST(LayoutFontSizes, HoldsNothingOutsideItsWindowNorOnceApplied) {
     twin->setFont(large);
     built.edit->setFont(large);
     EXPECT_EQ(Drawn(built.edit), Drawn(twin)) << "a font change after the layout";
+}
+
+// Made under the loan of their parent's font, the text controls end as Qt's own made beside
+// them: the same fonts, marked as inherited alike, shown alike; the application's font is back.
+TEST(TextControls, AreMadeInTheirParentsFontAsQtsOwnAre) {
+    const QFont application = QGuiApplication::font();
+    QWidget window;
+    QFont font = Family("Arial", true);
+    font.setPixelSize(12);
+    window.setFont(font);
+
+    auto* spin = new TSpinEdit(&window);
+    auto* qtSpin = new QSpinBox(&window);
+    auto* memo = new TMemo(&window);
+    auto* qtMemo = new QPlainTextEdit(&window);
+    EXPECT_EQ(QGuiApplication::font(), application);
+    for (const auto& [ours, qts] : {std::pair<QWidget*, QWidget*>{spin, qtSpin},
+                                    std::pair<QWidget*, QWidget*>{memo, qtMemo}}) {
+        SCOPED_TRACE(ours->metaObject()->className());
+        EXPECT_EQ(ours->font(), qts->font());
+        EXPECT_EQ(ours->font().resolveMask(), qts->font().resolveMask());
+    }
+    for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(memo), qtMemo}) {
+        edit->setGeometry(0, 0, 120, 40);
+        edit->setPlainText(QStringLiteral("Вольт/дел. 0.25"));
+    }
+    // As the program shows them: a text edit never shown may still show a scroll bar from its
+    // first layout, whichever font that was in.
+    window.resize(300, 200);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Drawn(memo), Drawn(qtMemo));
 }
 
 QFont desktopNow;
