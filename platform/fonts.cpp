@@ -102,6 +102,12 @@ DesktopFontFollower* Follower() {
     return follower;
 }
 
+// The loan of LendingFontOf, while one control is made.
+std::optional<ApplicationFontLoan>& ControlFontLoan() {
+    static std::optional<ApplicationFontLoan> loan;
+    return loan;
+}
+
 }  // namespace
 
 QFont DesktopFont() {
@@ -131,15 +137,6 @@ ApplicationFontLoan::~ApplicationFontLoan() {
         Follower()->Follow(returned_, desktopFont_);
     }
 }
-
-namespace {
-
-std::optional<ApplicationFontLoan>& ControlFontLoan() {
-    static std::optional<ApplicationFontLoan> loan;
-    return loan;
-}
-
-}  // namespace
 
 QWidget* LendingFontOf(QWidget* parent) {
     if (parent != nullptr) {
